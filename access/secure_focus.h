@@ -1,0 +1,4 @@
+// Whether the keyboard focus lies in a secure (password) text field.
+#pragma once
+
+bool focusedIsSecure();

@@ -1,0 +1,17 @@
+#include "input/post.h"
+
+#include "input/event_ptr.h"
+
+platform::EventSource* source = nullptr;
+
+void post(platform::Event* event) {
+    if (event) platform::postEvent(event);
+}
+
+void mouse(platform::MouseType type, platform::Point at, platform::MouseButton button,
+           int64_t clicks) {
+    EventPtr event{platform::createMouseEvent(source, type, at, button)};
+    if (!event) return;
+    platform::setClickState(event.get(), clicks);
+    post(event.get());
+}

@@ -1,0 +1,17 @@
+// The two building blocks every input action is made of, and the process-wide event source.
+#pragma once
+
+#include <cstdint>
+
+#include "input/events.h"
+
+// Created once at start-up; null when the system gives no source, and passed on as it is.
+extern platform::EventSource* source;
+
+// Posts the event unless it is null; the caller still owns it.
+void post(platform::Event* event);
+
+// Creates a mouse event from `source`, gives it the click state, posts and releases it. A mouse
+// event the platform cannot create is skipped.
+void mouse(platform::MouseType type, platform::Point at, platform::MouseButton button,
+           int64_t clicks = 1);

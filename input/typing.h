@@ -1,0 +1,7 @@
+// Typing arbitrary Unicode text as keyboard events that carry the characters themselves.
+#pragma once
+
+#include <string>
+
+// `text` is UTF-8. It is sent in chunks of 16 UTF-16 units, cut by count alone.
+void typeText(const std::string& text);

@@ -1,0 +1,82 @@
+#include "protocol/commands.h"
+
+#include <string_view>
+
+#include "access/secure_focus.h"
+#include "access/trust.h"
+#include "input/keys.h"
+#include "input/pointer.h"
+#include "input/post.h"
+#include "input/typing.h"
+#include "protocol/errors.h"
+#include "protocol/request.h"
+
+namespace {
+
+constexpr int protocolVersion = 1;
+
+using Handler = void (*)(const Request&, json& reply);
+
+void fail(json& reply, const char* error) {
+    reply["ok"] = false;
+    reply["error"] = error;
+}
+
+platform::Point point(const Request& r) { return {r.x, r.y}; }
+
+struct Command {
+    std::string_view name;
+    Handler handler;
+};
+
+// Names are compared in this order; the first equal one wins.
+constexpr Command commands[] = {
+    {"ping", [](const Request&, json& reply) { reply["version"] = protocolVersion; }},
+    {"perms", [](const Request&, json& reply) { reply["accessibility"] = isTrusted(); }},
+    {"promptAccessibility",
+     [](const Request&, json& reply) { reply["accessibility"] = isTrustedAfterPrompt(); }},
+    {"secureFocus", [](const Request&, json& reply) { reply["secure"] = focusedIsSecure(); }},
+    {"move",
+     [](const Request& r, json&) {
+         mouse(platform::MouseType::moved, point(r), platform::MouseButton::left);
+     }},
+    {"click",
+     [](const Request& r, json&) {
+         click(point(r), textField(r.object, "button", "left"),
+               toInt64(numberField(r.object, "count", 1.0)));
+     }},
+    {"drag",
+     [](const Request& r, json&) {
+         drag(point(r), {numberField(r.object, "x2", r.x), numberField(r.object, "y2", r.y)});
+     }},
+    {"scroll",
+     [](const Request& r, json&) {
+         scroll(point(r), toInt32(numberField(r.object, "dx", 0.0)),
+                toInt32(numberField(r.object, "dy", 0.0)));
+     }},
+    {"type", [](const Request& r, json&) { typeText(textField(r.object, "text")); }},
+    {"key",
+     [](const Request& r, json& reply) {
+         if (!pressCombo(textField(r.object, "keys"))) fail(reply, errors::unknownCombination);
+     }},
+};
+
+}  // namespace
+
+json handleRequest(json request) {
+    json reply = json::object();
+    const auto id = request.find("id");
+    reply["id"] = id == request.end() ? json(0) : std::move(*id);
+    reply["ok"] = true;
+
+    const Request r{request, numberField(request, "x", 0.0), numberField(request, "y", 0.0)};
+    const std::string cmd = textField(request, "cmd");
+    for (const Command& command : commands) {
+        if (command.name == cmd) {
+            command.handler(r, reply);
+            return reply;
+        }
+    }
+    fail(reply, errors::unknownCommand);
+    return reply;
+}

@@ -1,0 +1,19 @@
+// The command table: which name runs which handler, and what it adds to the reply.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::json;
+
+// What every handler gets: the request object and the point that is read for every request.
+struct Request {
+    const json& object;
+    double x;
+    double y;
+};
+
+// Performs the request's command and builds its reply. Takes the request by value so that its
+// "id" can be moved into the reply rather than copied.
+json handleRequest(json request);

@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "protocol/loop.h"
+
+int main() {
+    startUp();
+    return runLoop(stdin);
+}
