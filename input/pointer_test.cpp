@@ -1,1 +1,124 @@
+#include "input/pointer.h"
+
 #include <gtest/gtest.h>
+
+#include "expect.h"
+#include "input/post.h"
+
+namespace {
+
+constexpr int leftDown = 1, leftUp = 2, rightDown = 3, rightUp = 4, moved = 5, dragged = 6;
+
+class PointerTest : public testing::Test {
+protected:
+    void SetUp() override { resetFake(); }
+    void TearDown() override { EXPECT_EQ(fake.liveEvents, 0); }
+};
+
+Log clicks(int down, int up, int button, double x, double y, int n) {
+    Log log = mouseEvent(moved, x, y, button);
+    log.push_back(sleep(30000));
+    for (int i = 1; i <= n; ++i) {
+        append(log, mouseEvent(down, x, y, button, i));
+        log.push_back(sleep(20000));
+        append(log, mouseEvent(up, x, y, button, i));
+        log.push_back(sleep(60000));
+    }
+    return log;
+}
+
+TEST_F(PointerTest, LeftDoubleClickAtAPoint) {
+    click({100, 200}, "left", 2);
+    const Log want = {
+        "mouse 5 at 100,200 button 0", "clickState 1", "post", "release", "sleep 30000",
+        "mouse 1 at 100,200 button 0", "clickState 1", "post", "release", "sleep 20000",
+        "mouse 2 at 100,200 button 0", "clickState 1", "post", "release", "sleep 60000",
+        "mouse 1 at 100,200 button 0", "clickState 2", "post", "release", "sleep 20000",
+        "mouse 2 at 100,200 button 0", "clickState 2", "post", "release", "sleep 60000",
+    };
+    EXPECT_EQ(fake.log, want);
+}
+
+TEST_F(PointerTest, RightClickMovesWithTheRightButtonNumber) {
+    click({-3.5, 7}, "right", 1);
+    EXPECT_EQ(fake.log, clicks(rightDown, rightUp, 1, -3.5, 7, 1));
+}
+
+TEST_F(PointerTest, ButtonAndCountChoices) {
+    struct Case {
+        std::string button;
+        int64_t count;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"Right", 1, 1}, {"", 1, 1},     {"middle", 1, 1}, {"left", 0, 1},
+        {"left", -5, 1}, {"left", 3, 3}, {"left", 7, 3},   {"left", INT64_MIN, 1},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        click({1, 2}, c.button, c.count);
+        EXPECT_EQ(fake.log, clicks(leftDown, leftUp, 0, 1, 2, c.clicks))
+            << "button '" << c.button << "' count " << c.count;
+    }
+}
+
+TEST_F(PointerTest, DragStepsAsDoubleArithmeticGivesThem) {
+    drag({0, 0}, {100, 50});
+    Log want = mouseEvent(moved, 0, 0, 0);
+    want.push_back(sleep(40000));
+    append(want, mouseEvent(leftDown, 0, 0, 0));
+    for (int i = 1; i <= 20; ++i) {
+        const double t = i / 20.0;
+        append(want, mouseEvent(dragged, 100.0 * t, 50.0 * t, 0));
+        want.push_back(sleep(12000));
+    }
+    append(want, mouseEvent(leftUp, 100, 50, 0));
+    EXPECT_EQ(fake.log, want);
+    // The first step, with no pause after the press.
+    EXPECT_EQ(fake.log[9], "mouse 6 at 5,2.5 button 0");
+}
+
+TEST_F(PointerTest, DragEndsAtTheEndPointExactly) {
+    // With these values the last step point differs from the end point by rounding.
+    const platform::Point from{0.7, 0.7}, to{0.1, 0.1};
+    drag(from, to);
+    const double lastX = (to.x - from.x) * 1.0 + from.x;
+    ASSERT_NE(lastX, to.x);
+    EXPECT_EQ(fake.log[fake.log.size() - 9], "mouse 6 at " + exact(lastX) + "," +
+                                                 exact((to.y - from.y) * 1.0 + from.y) +
+                                                 " button 0");
+    EXPECT_EQ(fake.log[fake.log.size() - 4], "mouse 2 at " + exact(to.x) + "," + exact(to.y) +
+                                                 " button 0");
+}
+
+TEST_F(PointerTest, ScrollPutsDyOnTheFirstWheel) {
+    scroll({10, 20}, -4, 3);
+    Log want = mouseEvent(moved, 10, 20, 0);
+    append(want, {"sleep 30000", "scroll lines 3 -4 0", "post", "release"});
+    EXPECT_EQ(fake.log, want);
+}
+
+TEST_F(PointerTest, MoveIsOneEventWithNoPause) {
+    mouse(platform::MouseType::moved, {250.75, -1}, platform::MouseButton::left);
+    EXPECT_EQ(fake.log, mouseEvent(moved, 250.75, -1, 0));
+}
+
+TEST_F(PointerTest, WithoutASourceNothingIsPostedButEveryPauseIsTaken) {
+    fake.nullSource = true;
+    source = platform::createEventSource();
+    fake.log.clear();
+    click({1, 1}, "left", 3);
+    drag({0, 0}, {1, 1});
+    scroll({0, 0}, 1, 1);
+    int sleeps = 0, posts = 0;
+    long slept = 0;
+    for (const std::string& line : fake.log) {
+        if (line.rfind("sleep ", 0) == 0) ++sleeps, slept += std::stol(line.substr(6));
+        if (line == "post") ++posts;
+    }
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(sleeps, 7 + 21 + 1);
+    EXPECT_EQ(slept, 270000 + 280000 + 30000);
+}
+
+}  // namespace

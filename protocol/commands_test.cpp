@@ -1,1 +1,158 @@
+#include "protocol/commands.h"
+
 #include <gtest/gtest.h>
+
+#include "expect.h"
+#include "protocol/reply.h"
+#include "protocol/request.h"
+
+namespace {
+
+// The reply line a request line gets, as the helper would write it.
+std::string answer(const std::string& line) {
+    auto request = parseRequest(line);
+    if (!request) return "(dropped)";
+    return serializeReply(handleRequest(std::move(*request))).value_or("(unwritable)");
+}
+
+class CommandsTest : public testing::Test {
+protected:
+    void SetUp() override { resetFake(); }
+};
+
+TEST_F(CommandsTest, EchoesTheIdOfEveryKind) {
+    struct Case {
+        const char* id;
+        const char* echoed;
+    };
+    const Case cases[] = {
+        {nullptr, "0"},  // absent
+        {"null", "null"},
+        {"7", "7"},
+        {"-2.5", "-2.5"},
+        {"\"a/b\\nc\"", "\"a\\/b\\nc\""},
+        {"true", "true"},
+        {"[1,[2,{}]]", "[1,[2,{}]]"},
+        {"{\"k\":\"v\",\"n\":{\"m\":null}}", "{\"k\":\"v\",\"n\":{\"m\":null}}"},
+        {"12345678901234567890", "12345678901234567890"},
+    };
+    for (const Case& c : cases) {
+        const std::string id = c.id ? std::string(",\"id\":") + c.id : "";
+        EXPECT_EQ(answer("{\"cmd\":\"ping\"" + id + "}"),
+                  std::string("{\"id\":") + c.echoed + ",\"ok\":true,\"version\":1}")
+            << (c.id ? c.id : "absent");
+    }
+}
+
+TEST_F(CommandsTest, OnlyExactCommandNamesAreCommands) {
+    const char* lines[] = {
+        R"({})",
+        R"({"id":3,"cmd":7})",
+        R"({"id":3,"cmd":"Ping"})",
+        R"({"id":3,"cmd":" ping"})",
+        R"({"id":3,"cmd":"ping "})",
+        R"({"id":3,"cmd":""})",
+        R"({"id":3,"cmd":"nope","x":"text","y":[1]})",
+        // Not yet served by this build.
+        R"({"id":3,"cmd":"frontmost"})",
+    };
+    for (const char* line : lines) {
+        const std::string want = std::string(R"({"error":"unknown command","id":)") +
+                                 (std::string(line) == "{}" ? "0" : "3") + R"(,"ok":false})";
+        EXPECT_EQ(answer(line), want) << line;
+    }
+    EXPECT_TRUE(fake.log.empty());
+}
+
+TEST_F(CommandsTest, AccessibilityCommandsReplyUnderTheirKeys) {
+    fake.trusted = true;
+    EXPECT_EQ(answer(R"({"id":1,"cmd":"perms"})"), R"({"accessibility":true,"id":1,"ok":true})");
+    EXPECT_EQ(answer(R"({"id":2,"cmd":"promptAccessibility"})"),
+              R"({"accessibility":false,"id":2,"ok":true})");
+    EXPECT_EQ(answer(R"({"id":3,"cmd":"secureFocus"})"), R"({"id":3,"ok":true,"secure":false})");
+}
+
+TEST_F(CommandsTest, InputCommandsReplyPlainSuccess) {
+    const char* lines[] = {
+        R"({"id":1,"cmd":"move"})",
+        R"({"id":1,"cmd":"click"})",
+        R"({"id":1,"cmd":"drag"})",
+        R"({"id":1,"cmd":"scroll"})",
+        R"({"id":1,"cmd":"type","text":"hi"})",
+        R"({"id":1,"cmd":"key","keys":"cmd+a"})",
+    };
+    for (const char* line : lines) {
+        EXPECT_EQ(answer(line), R"({"id":1,"ok":true})") << line;
+    }
+    EXPECT_EQ(answer(R"({"id":1,"cmd":"key"})"),
+              R"({"error":"unknown key combination","id":1,"ok":false})");
+    EXPECT_EQ(answer(R"({"id":1,"cmd":"key","keys":"Cmd+a"})"),
+              R"({"error":"unknown key combination","id":1,"ok":false})");
+}
+
+// The first platform call each request makes shows how its fields were read.
+TEST_F(CommandsTest, FieldsTakeTheirDefaultsAndConversions) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> firstCalls;
+    };
+    const Case cases[] = {
+        {R"({"cmd":"move"})", {"mouse 5 at 0,0 button 0", "clickState 1"}},
+        {R"({"cmd":"move","x":"12","y":250.75})", {"mouse 5 at 0,250.75 button 0"}},
+        {R"({"cmd":"move","x":9007199254740993})", {"mouse 5 at 9007199254740992,0 button 0"}},
+        {R"({"cmd":"click","x":1,"y":2,"button":7})", {"mouse 5 at 1,2 button 0"}},
+        {R"({"cmd":"click","button":null})", {"mouse 5 at 0,0 button 0"}},
+        {R"({"cmd":"click","button":"right"})", {"mouse 5 at 0,0 button 1"}},
+        {R"({"cmd":"scroll","dx":3.99,"dy":-3.99})", {"mouse 5 at 0,0 button 0", "clickState 1",
+                                                      "post", "release", "sleep 30000",
+                                                      "scroll lines -3 3 0"}},
+        {R"({"cmd":"scroll","dx":2147483647.5,"dy":1e300})",
+         {"mouse 5 at 0,0 button 0", "clickState 1", "post", "release", "sleep 30000",
+          "scroll lines 2147483647 2147483647 0"}},
+        {R"({"cmd":"scroll","dx":-1e300,"dy":true})",
+         {"mouse 5 at 0,0 button 0", "clickState 1", "post", "release", "sleep 30000",
+          "scroll lines 1 -2147483648 0"}},
+        {R"({"cmd":"type","text":5})", {}},
+        {R"({"cmd":"type"})", {}},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        answer(c.line);
+        const Log first(fake.log.begin(),
+                        fake.log.begin() + std::min(fake.log.size(), c.firstCalls.size()));
+        EXPECT_EQ(first, c.firstCalls) << c.line;
+        if (c.firstCalls.empty()) {
+            EXPECT_TRUE(fake.log.empty()) << c.line;
+        }
+    }
+}
+
+int clicksIn(const Log& log) {
+    return static_cast<int>(std::count(log.begin(), log.end(), "mouse 1 at 0,0 button 0"));
+}
+
+TEST_F(CommandsTest, CountConvertsBeforeClamping) {
+    struct Case {
+        const char* count;
+        int clicks;
+    };
+    const Case cases[] = {
+        {nullptr, 1}, {"2.9", 2}, {"-0.5", 1}, {"3", 3}, {"1e300", 3}, {"-1e300", 1},
+        {"true", 1},  {"\"2\"", 1},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        const std::string count = c.count ? std::string(",\"count\":") + c.count : "";
+        answer("{\"cmd\":\"click\"" + count + "}");
+        EXPECT_EQ(clicksIn(fake.log), c.clicks) << (c.count ? c.count : "absent");
+    }
+}
+
+TEST_F(CommandsTest, DragWithoutAnEndEndsWhereItBegan) {
+    answer(R"({"cmd":"drag","x":3,"y":4})");
+    EXPECT_EQ(fake.log.back(), "release");
+    EXPECT_EQ(fake.log[fake.log.size() - 4], "mouse 2 at 3,4 button 0");
+    EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "mouse 6 at 3,4 button 0"), 20);
+}
+
+}  // namespace

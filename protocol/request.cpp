@@ -4,6 +4,9 @@
 #include <limits>
 
 std::optional<json> parseRequest(std::string_view line) {
+    // No JSON text holds a raw NUL byte, and the reader would take one for the end of its input,
+    // accepting whatever came before it.
+    if (line.find('\0') != std::string_view::npos) return std::nullopt;
     // The reader rejects invalid UTF-8, lone surrogates and text after the value; with
     // exceptions off a rejected line comes back discarded.
     json value = json::parse(line.begin(), line.end(), nullptr, false);

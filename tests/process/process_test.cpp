@@ -1,1 +1,75 @@
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+
+#include "helper_process.h"
+
+namespace {
+
+bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+TEST(Process, FramingAndOrder) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"one request", "{\"id\":7,\"cmd\":\"ping\"}\n", "{\"id\":7,\"ok\":true,\"version\":1}\n"},
+        {"no input at all", "", ""},
+        {"CRLF", "{\"id\":1,\"cmd\":\"ping\"}\r\n", "{\"id\":1,\"ok\":true,\"version\":1}\n"},
+        {"last line without a line feed", "{\"id\":1,\"cmd\":\"ping\"}\n{\"id\":2,\"cmd\":\"ping\"}",
+         "{\"id\":1,\"ok\":true,\"version\":1}\n{\"id\":2,\"ok\":true,\"version\":1}\n"},
+        {"pipelined, in order, dropped lines silent",
+         "{\"id\":1,\"cmd\":\"click\"}\n\n  \nnot json\n[{\"id\":9,\"cmd\":\"ping\"}]\n"
+         "{\"id\":2,\"cmd\":\"nope\"}\n{\"id\":3,\"cmd\":\"type\",\"text\":\"line\\nfeed\"}\n"
+         "{\"id\":\"a\\nb\",\"cmd\":\"ping\"}\n",
+         "{\"id\":1,\"ok\":true}\n{\"error\":\"unknown command\",\"id\":2,\"ok\":false}\n"
+         "{\"id\":3,\"ok\":true}\n{\"id\":\"a\\nb\",\"ok\":true,\"version\":1}\n"},
+    };
+    for (const Case& c : cases) {
+        const HelperRun run = runHelper(c.input);
+        EXPECT_EQ(run.out, c.output) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_TRUE(exitedCleanly(run.status)) << c.what;
+    }
+}
+
+TEST(Process, HostileLinesAreSurvivedAndTheNextLineIsAnswered) {
+    const std::string next = "{\"id\":2,\"cmd\":\"ping\"}\n";
+    const std::string answered = "{\"id\":2,\"ok\":true,\"version\":1}\n";
+    const std::string megabytes(8 << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"invalid UTF-8", "{\"id\":1,\"cmd\":\"ping\",\"t\":\"\xc3(\"}\n", ""},
+        {"a million levels of nesting as the id",
+         "{\"cmd\":\"ping\",\"id\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}\n",
+         "{\"id\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') +
+             ",\"ok\":true,\"version\":1}\n"},
+        {"a million unclosed levels", std::string(1'000'000, '[') + "\n", ""},
+        {"megabytes of text", "{\"id\":1,\"cmd\":\"ping\",\"pad\":\"" + megabytes + "\"}\n",
+         "{\"id\":1,\"ok\":true,\"version\":1}\n"},
+        {"a megabytes-long id", "{\"cmd\":\"ping\",\"id\":\"" + megabytes + "\"}\n",
+         "{\"id\":\"" + megabytes + "\",\"ok\":true,\"version\":1}\n"},
+        {"megabytes of garbage", megabytes + "\n", ""},
+    };
+    for (const Case& c : cases) {
+        const HelperRun run = runHelper(c.line + next);
+        EXPECT_TRUE(run.out == c.reply + answered) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        EXPECT_TRUE(exitedCleanly(run.status)) << c.what;
+    }
+}
+
+TEST(Process, EndsQuietlyWhenTheParentClosesItsEnd) {
+    std::string requests;
+    for (int i = 0; i < 1000; ++i) requests += "{\"id\":1,\"cmd\":\"ping\"}\n";
+    // Not killed by SIGPIPE mid-reply, and not left spinning: the call returns.
+    EXPECT_TRUE(exitedCleanly(runHelperWithClosedOutput(requests)));
+}
+
+}  // namespace
