@@ -1,10 +1,10 @@
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "input/event_ptr.h"
 #include "input/keys.h"
