@@ -1,0 +1,15 @@
+// The keyboard focus as the accessibility bus (AT-SPI) reports it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform::x11 {
+
+// The role of the focused accessible in the application of process `pid`, by its AT-SPI name
+// ("password text", "text", ...); nothing when there is no accessibility bus, the application is
+// not on it, or nothing in it has the focus.
+std::optional<std::string> focusedRoleInProcess(int32_t pid);
+
+}  // namespace platform::x11
