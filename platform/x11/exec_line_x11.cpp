@@ -1,5 +1,5 @@
 // The Exec line of a desktop entry as an argument list. Nothing here runs anything.
-#include "platform/x11/desktop_entries_x11.h"
+#include "platform/x11/desktop_files_x11.h"
 #include "platform/x11/launch_x11.h"
 
 namespace platform::x11 {

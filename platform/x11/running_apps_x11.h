@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/desktop_entries_x11.h"
+#include "platform/x11/desktop_files_x11.h"
 #include "platform/x11/client_window_x11.h"
 
 namespace platform::x11 {

@@ -1,4 +1,4 @@
-#include "platform/x11/desktop_entries_x11.h"
+#include "platform/x11/desktop_files_x11.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -64,9 +64,9 @@ TEST(DesktopEntries, ApplicationFoldersFollowTheXdgVariables) {
          {"/h/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}},
         {"", "/h", "", {"/h/.local/share/applications", "/usr/local/share/applications",
                         "/usr/share/applications"}},
-        {"/data", "/h", "/a/:/b::/c", {"/data/applications", "/a/applications", "/b/applications",
-                                       "/c/applications"}},
-        {nullptr, nullptr, "/a", {"/a/applications"}},
+        {"/data/", "/h", "/a/:/b::/c", {"/data/applications", "/a/applications", "/b/applications",
+                                        "/c/applications"}},
+        {"relative", "/h", "rel:/a", {"/h/.local/share/applications", "/a/applications"}},
     };
     for (const Case& c : cases) {
         const ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);

@@ -1,4 +1,7 @@
-#include "platform/x11/desktop_entries_x11.h"
+#include "platform/x11/desktop_files_x11.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,20 +123,29 @@ std::optional<std::string> DesktopEntry::value(const std::string& key) const {
 bool DesktopEntry::hidden() const { return value("Hidden") == "true"; }
 
 std::vector<std::string> applicationFolderPaths() {
-    std::string dataHome = environment("XDG_DATA_HOME");
-    if (dataHome.empty()) {
-        const std::string home = environment("HOME");
-        if (!home.empty()) dataHome = home + "/.local/share";
-    }
+    // Relative and empty entries do not count, as the XDG base directory rules ask.
+    const auto usable = [](const std::string& dir) { return !dir.empty() && dir[0] == '/'; };
+    const auto below = [](std::string dir, const char* name) {
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        return dir + "/" + name;
+    };
     std::vector<std::string> folders;
-    if (!dataHome.empty()) folders.push_back(dataHome + "/applications");
+    const std::string dataHome = environment("XDG_DATA_HOME");
+    if (usable(dataHome)) {
+        folders.push_back(below(dataHome, "applications"));
+    } else {
+        std::string home = environment("HOME");
+        if (home.empty()) {
+            const passwd* user = getpwuid(getuid());
+            home = user && user->pw_dir ? user->pw_dir : "/";
+        }
+        folders.push_back(below(home, ".local/share/applications"));
+    }
     std::string dataDirs = environment("XDG_DATA_DIRS");
     if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
     std::stringstream dirs(dataDirs);
     for (std::string dir; std::getline(dirs, dir, ':');) {
-        if (dir.empty()) continue;
-        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        folders.push_back(dir + "/applications");
+        if (usable(dir)) folders.push_back(below(dir, "applications"));
     }
     return folders;
 }

@@ -22,7 +22,8 @@ struct DesktopEntry {
 };
 
 // $XDG_DATA_HOME/applications (default ~/.local/share/applications), then each $XDG_DATA_DIRS
-// entry's applications (default /usr/local/share and /usr/share), in that order.
+// entry's applications (default /usr/local/share and /usr/share), in that order; relative entries
+// do not count.
 std::vector<std::string> applicationFolderPaths();
 
 // The [Desktop Entry] group of a key file; nothing when the text has no such group.
