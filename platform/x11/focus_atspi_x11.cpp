@@ -1,11 +1,14 @@
 #include "platform/x11/focus_atspi_x11.h"
 
+// The accessibility library first: Xlib defines macros (Bool, None) that GLib's headers use.
 #include <atspi/atspi.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "platform/x11/windows_x11.h"
 
 namespace platform::x11 {
 
@@ -25,15 +28,21 @@ GLogWriterOutput dropStructured(GLogLevelFlags, const GLogField*, gsize, gpointe
 void dropMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 void dropPrint(const gchar*) {}
 
-// Without any of these, the library would fall back to D-Bus autolaunch, which starts a bus
-// daemon of its own: the helper must not leave processes behind for a question.
+// The places the library finds the accessibility bus through. Without any of them it would fall
+// back to D-Bus autolaunch, which starts a bus daemon of its own: the helper must not leave
+// processes behind for a question.
 bool busMayExist() {
     for (const char* name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
         const char* value = std::getenv(name);
         if (value && *value) return true;
     }
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
+    if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) {
+        return true;
+    }
+    // The bus launcher publishes the address on the display it was started for.
+    Display* display = workspaceDisplay();
+    return display && rootHasProperty(display, "AT_SPI_BUS");
 }
 
 void prepare() {

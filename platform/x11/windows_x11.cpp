@@ -270,6 +270,10 @@ std::optional<Window> clientWindowAt(Display* display, int x, int y) {
     return top;  // no window manager: the top-level is the client
 }
 
+bool rootHasProperty(Display* display, const char* name) {
+    return hasProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False));
+}
+
 std::optional<int32_t> windowPid(Display* display, Window window) {
     const std::vector<unsigned long> pid =
         longProperty(display, window, atoms(display).wmPid, XA_CARDINAL);

@@ -38,6 +38,9 @@ void activateWindow(Display* display, Window window, bool managed);
 // The top-level client window under a point in root coordinates; nothing over the bare root.
 std::optional<Window> clientWindowAt(Display* display, int x, int y);
 
+// The root window carries a property of that name.
+bool rootHasProperty(Display* display, const char* name);
+
 // The process owning a window: _NET_WM_PID, else the X-Resource extension's client pid.
 std::optional<int32_t> windowPid(Display* display, Window window);
 
