@@ -129,20 +129,29 @@ std::optional<std::string> start(const std::vector<std::string>& arguments,
     return std::nullopt;
 }
 
+// Completions run on a thread of their own, never the caller's; with no thread to spare, the work
+// runs here and the completion is called all the same.
+template <typename Work>
+void detach(Work work) {
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        work();
+    }
+}
+
 }  // namespace
 
 void startDetached(std::vector<std::string> arguments, std::string workingFolder, StartDone done) {
-    auto run = [arguments = std::move(arguments), workingFolder = std::move(workingFolder),
-                done = std::move(done)] {
+    detach([arguments = std::move(arguments), workingFolder = std::move(workingFolder),
+            done = std::move(done)] {
         done(arguments.empty() ? std::optional<std::string>("nothing to start")
                                : start(arguments, workingFolder));
-    };
-    try {
-        std::thread(run).detach();
-    } catch (const std::system_error&) {
-        // No thread to spare: the start runs here, and its completion is called all the same.
-        run();
-    }
+    });
+}
+
+void reportDetached(std::string error, StartDone done) {
+    detach([error = std::move(error), done = std::move(done)] { done(error); });
 }
 
 }  // namespace platform::x11

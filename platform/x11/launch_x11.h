@@ -39,4 +39,7 @@ using StartDone = std::function<void(std::optional<std::string> error)>;
 // without "/" is sought in PATH. The helper keeps no child of it, so none becomes a zombie.
 void startDetached(std::vector<std::string> arguments, std::string workingFolder, StartDone done);
 
+// Calls `done` with `error` on another thread, as a start that failed before it began.
+void reportDetached(std::string error, StartDone done);
+
 }  // namespace platform::x11

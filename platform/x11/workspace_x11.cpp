@@ -1,0 +1,87 @@
+// The workspace on X11: the running applications are the processes owning top-level client
+// windows, read afresh for every call; launching runs a desktop entry's command.
+#include <algorithm>
+
+#include "apps/workspace.h"
+#include "platform/x11/desktop_files_x11.h"
+#include "platform/x11/launch_x11.h"
+#include "platform/x11/running_apps_x11.h"
+#include "platform/x11/windows_x11.h"
+
+namespace platform {
+
+struct RunningApplication {
+    x11::AppSnapshot snapshot;
+};
+
+namespace {
+
+RunningApp firstWhere(bool (*wanted)(const x11::AppSnapshot&, int32_t), int32_t pid) {
+    for (x11::AppSnapshot& app : x11::runningAppSnapshots()) {
+        if (wanted(app, pid)) return std::make_shared<RunningApplication>(std::move(app));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<RunningApp> runningApplications() {
+    std::vector<RunningApp> apps;
+    for (x11::AppSnapshot& app : x11::runningAppSnapshots()) {
+        apps.push_back(std::make_shared<RunningApplication>(std::move(app)));
+    }
+    return apps;
+}
+
+RunningApp frontmostApplication() {
+    return firstWhere([](const x11::AppSnapshot& app, int32_t) { return app.active; }, 0);
+}
+
+RunningApp runningApplicationWithPid(int32_t pid) {
+    return firstWhere([](const x11::AppSnapshot& app, int32_t p) { return app.pid == p; }, pid);
+}
+
+std::optional<std::string> localizedName(const RunningApplication& app) {
+    return app.snapshot.name;
+}
+std::optional<std::string> bundleIdentifier(const RunningApplication& app) {
+    return app.snapshot.bundleId;
+}
+int32_t processIdentifier(const RunningApplication& app) { return app.snapshot.pid; }
+bool isActive(const RunningApplication& app) { return app.snapshot.active; }
+int64_t activationPolicy(const RunningApplication& app) {
+    // Everything else counts as an accessory application.
+    return app.snapshot.regular ? activationPolicyRegular : 1;
+}
+std::optional<Url> bundleUrl(const RunningApplication& app) {
+    if (!app.snapshot.bundlePath) return std::nullopt;
+    return Url{*app.snapshot.bundlePath};
+}
+
+// X has no activation options: the window manager brings the window forward with its focus.
+void activate(const RunningApplication& app, uint64_t) {
+    Display* display = x11::workspaceDisplay();
+    if (!display || app.snapshot.windows.empty()) return;
+    const bool managed = x11::hasWindowManager(display);
+    const std::vector<Window> stack = x11::stackingOrder(display, managed);
+    const auto& own = app.snapshot.windows;
+    const auto topmost = std::find_if(stack.rbegin(), stack.rend(), [&own](Window w) {
+        return std::find(own.begin(), own.end(), w) != own.end();
+    });
+    x11::activateWindow(display, topmost != stack.rend() ? *topmost : own.front(), managed);
+}
+
+// A launched program brings its own window forward, so `activates` needs nothing more here.
+void openApplication(const Url& url, const OpenConfiguration&, LaunchCompletion completion) {
+    auto done = [completion = std::move(completion)](std::optional<std::string> error) {
+        completion(nullptr, std::move(error));
+    };
+    const std::optional<x11::DesktopEntry> entry = x11::desktopEntryAtPath(url.path);
+    if (!entry) return x11::reportDetached("not a desktop entry", std::move(done));
+    x11::CommandLine line = x11::commandLineOf(*entry);
+    if (line.error) return x11::reportDetached(*line.error, std::move(done));
+    x11::startDetached(std::move(line.arguments), entry->value("Path").value_or(""),
+                       std::move(done));
+}
+
+}  // namespace platform
