@@ -1,5 +1,9 @@
 // The workspace on X11, before window ownership is read: no application is known to run, so
 // there is nothing frontmost, nothing to activate and nothing that a launch could start.
+//
+// Names and identifiers handed out here go into replies as they are, and a reply with text that
+// is not UTF-8 cannot be written: whatever comes from window properties, /proc or desktop entries
+// must be checked (or repaired) before it is returned.
 #include "apps/workspace.h"
 
 namespace platform {

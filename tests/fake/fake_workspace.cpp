@@ -4,6 +4,7 @@
 #include "fake.h"
 
 void finishHeldLaunchOnAnotherThread() {
+    if (!fake.workspace.heldCompletion) return;
     std::thread([completion = std::move(fake.workspace.heldCompletion)]() mutable {
         completion(nullptr, std::nullopt);
         completion = nullptr;
