@@ -6,24 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scoped_env.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using platform::x11::EntryKeys;
-
-// Sets or removes an environment variable for one test and puts the old value back after it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A home data folder and two system data folders, each with an applications folder.
 class Folders : public ::testing::Test {
