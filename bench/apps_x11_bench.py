@@ -1,0 +1,114 @@
+"""Round-trip time of one "apps" and one "secureFocus" request through the helper's pipes, on a
+private Xvfb with openbox and the three test applications of tests/x11/app_windows.py (the GTK
+one on its own accessibility bus, focus in its password entry).
+
+  /usr/bin/python3 bench/apps_x11_bench.py build/input-helper [calls]
+
+Prints the median, lowest and highest of `calls` (default 100) sequential requests of each kind.
+"""
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+APP_WINDOWS = os.path.join(HERE, "..", "tests", "x11", "app_windows.py")
+
+
+def start_server():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            sys.exit("Xvfb did not start")
+        number += chunk
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def start_app(kind, env, wrapper=()):
+    app = subprocess.Popen([*wrapper, "/usr/bin/python3", APP_WINDOWS, kind], env=env,
+                           stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
+    while not app.stdout.readline().startswith("ready"):
+        pass
+    return app
+
+
+def tell(app, command):
+    app.stdin.write(command + "\n")
+    app.stdin.flush()
+    while app.stdout.readline().strip() != "ok":
+        pass
+
+
+def timed(helper, request, calls):
+    line = json.dumps(request) + "\n"
+    figures = []
+    reply = None
+    for _ in range(calls):
+        began = time.perf_counter()
+        helper.stdin.write(line)
+        helper.stdin.flush()
+        reply = helper.stdout.readline()
+        figures.append((time.perf_counter() - began) * 1000)
+    return figures, reply.strip()
+
+
+def main():
+    helper_path = sys.argv[1]
+    calls = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+    runtime = tempfile.mkdtemp(prefix="apps-bench-")
+    os.chmod(runtime, 0o700)
+    server, display = start_server()
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
+    env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+    started = []
+    try:
+        started.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        time.sleep(1)
+        started.append(start_app("pair", env))
+        started.append(start_app("utility", env))
+        gtk = start_app("gtk", env, ["dbus-run-session", "--"])
+        started.append(gtk)
+        tell(gtk, "focus password")
+        helper = subprocess.Popen([helper_path], env=env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        started.append(helper)
+        # Until the application has joined the bus, the answer is false.
+        for _ in range(500):
+            if json.loads(timed(helper, {"id": 1, "cmd": "secureFocus"}, 1)[1])["secure"]:
+                break
+            time.sleep(0.02)
+        for request in ({"id": 1, "cmd": "apps"}, {"id": 2, "cmd": "secureFocus"}):
+            figures, reply = timed(helper, request, calls)
+            print(f'{request["cmd"]:12} median {statistics.median(figures):7.2f} ms   '
+                  f'min {min(figures):7.2f} ms   max {max(figures):7.2f} ms   ({calls} calls)')
+            print(f"             reply: {reply}")
+    finally:
+        for process in reversed(started):
+            if process.stdin:
+                process.stdin.close()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        server.terminate()
+        server.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
