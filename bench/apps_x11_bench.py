@@ -1,6 +1,8 @@
 """Round-trip time of one "apps" and one "secureFocus" request through the helper's pipes, on a
 private Xvfb with openbox and the three test applications of tests/x11/app_windows.py (the GTK
-one on its own accessibility bus, focus in its password entry).
+one on its own accessibility bus, focus in its password entry), with 200 desktop entries
+installed, about what a full desktop has: every "apps" call reads them all to name the
+applications.
 
   /usr/bin/python3 bench/apps_x11_bench.py build/input-helper [calls]
 
@@ -16,6 +18,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ENTRIES = 200
 APP_WINDOWS = os.path.join(HERE, "..", "tests", "x11", "app_windows.py")
 
 
@@ -72,7 +75,13 @@ def main():
     server, display = start_server()
     env = {k: v for k, v in os.environ.items()
            if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
-    env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+    data = os.path.join(runtime, "data")
+    os.makedirs(os.path.join(data, "applications"))
+    for i in range(ENTRIES):
+        with open(os.path.join(data, "applications", f"org.example.App{i}.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=App {i}\nName[de]=Anw {i}\n"
+                    f"Exec=app{i} %U\nIcon=app{i}\nStartupWMClass=App{i}\n")
+    env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=data)
     started = []
     try:
         started.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,

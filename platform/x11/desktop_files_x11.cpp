@@ -44,9 +44,9 @@ bool endsWith(const std::string& text, const std::string& ending) {
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 struct Listed {
@@ -68,12 +68,14 @@ void listEntries(const fs::path& folder, const std::string& prefix, int depth,
     }
     // The listing's order is the file system's whim; sorting makes the first of two clashing ids
     // the same on every run.
-    std::sort(children.begin(), children.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    std::sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+        return a.path().filename() < b.path().filename();
+    });
     for (const fs::directory_entry& child : children) {
         const std::string name = child.path().filename().string();
         if (child.is_directory(error) && !child.is_symlink(error)) {
-            if (depth < maxFolderDepth) listEntries(child.path(), prefix + name + "-", depth + 1, out);
+            if (depth < maxFolderDepth)
+                listEntries(child.path(), prefix + name + "-", depth + 1, out);
         } else if (endsWith(name, entryEnding)) {
             out.push_back({prefix + name, child.path().string()});
         }
@@ -159,12 +161,24 @@ std::string unescapeValue(const std::string& raw) {
             continue;
         }
         switch (raw[i + 1]) {
-            case 's': out += ' '; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case '\\': out += '\\'; break;
-            default: out += raw[i]; continue;  // not an escape: keep the backslash, read on
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                out += raw[i];
+                continue;  // not an escape: keep the backslash, read on
         }
         ++i;
     }
@@ -221,7 +235,8 @@ std::optional<std::string> localizedValue(const EntryKeys& keys, const std::stri
         suffixes.push_back(parts.language);
     }
     for (const std::string& suffix : suffixes) {
-        if (const auto it = keys.find(key + "[" + suffix + "]"); it != keys.end()) return it->second;
+        if (const auto it = keys.find(key + "[" + suffix + "]"); it != keys.end())
+            return it->second;
     }
     if (const auto it = keys.find(key); it != keys.end()) return it->second;
     return std::nullopt;
@@ -280,8 +295,9 @@ std::optional<DesktopEntry> entryWithIdentifier(const std::string& identifier) {
 }
 
 std::string identifierOf(const DesktopEntry& entry) {
-    return endsWith(entry.id, entryEnding) ? entry.id.substr(0, entry.id.size() - entryEnding.size())
-                                           : entry.id;
+    return endsWith(entry.id, entryEnding)
+               ? entry.id.substr(0, entry.id.size() - entryEnding.size())
+               : entry.id;
 }
 
 }  // namespace platform::x11

@@ -25,7 +25,8 @@ protected:
             fs::create_directories(root / d);
         }
         home.emplace("XDG_DATA_HOME", (root / "home").c_str());
-        dirs.emplace("XDG_DATA_DIRS", ((root / "one").string() + ":" + (root / "two").string()).c_str());
+        dirs.emplace("XDG_DATA_DIRS",
+                     ((root / "one").string() + ":" + (root / "two").string()).c_str());
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -48,19 +49,28 @@ TEST(DesktopEntries, ApplicationFoldersFollowTheXdgVariables) {
         std::vector<std::string> want;
     };
     const Case cases[] = {
-        {nullptr, "/h", nullptr,
-         {"/h/.local/share/applications", "/usr/local/share/applications", "/usr/share/applications"}},
-        {"", "/h", "", {"/h/.local/share/applications", "/usr/local/share/applications",
-                        "/usr/share/applications"}},
-        {"/data/", "/h", "/a/:/b::/c", {"/data/applications", "/a/applications", "/b/applications",
-                                        "/c/applications"}},
+        {nullptr,
+         "/h",
+         nullptr,
+         {"/h/.local/share/applications", "/usr/local/share/applications",
+          "/usr/share/applications"}},
+        {"",
+         "/h",
+         "",
+         {"/h/.local/share/applications", "/usr/local/share/applications",
+          "/usr/share/applications"}},
+        {"/data/",
+         "/h",
+         "/a/:/b::/c",
+         {"/data/applications", "/a/applications", "/b/applications", "/c/applications"}},
         {"relative", "/h", "rel:/a", {"/h/.local/share/applications", "/a/applications"}},
     };
     for (const Case& c : cases) {
         const ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
         const ScopedEnv home("HOME", c.home);
         const ScopedEnv dataDirs("XDG_DATA_DIRS", c.dataDirs);
-        EXPECT_EQ(platform::x11::applicationFolderPaths(), c.want) << (c.dataDirs ? c.dataDirs : "-");
+        EXPECT_EQ(platform::x11::applicationFolderPaths(), c.want)
+            << (c.dataDirs ? c.dataDirs : "-");
     }
 }
 
@@ -75,7 +85,8 @@ TEST(DesktopEntries, KeyFileParsing) {
          "# comment\n[Desktop Entry]\nName = A\\sb\\tc\\nd\\re\\\\f\\x\nExec=  run  \nEmpty=\n",
          EntryKeys{{"Name", "A b\tc\nd\re\\f\\x"}, {"Exec", "run  "}, {"Empty", ""}}},
         {"other groups ignored, CRLF, locale keys kept",
-         "[Other]\nName=no\r\n[Desktop Entry]\r\nName[de]=Ja\r\nName=Yes\r\n[Desktop Action x]\nName=no\n",
+         "[Other]\nName=no\r\n[Desktop Entry]\r\nName[de]=Ja\r\nName=Yes\r\n[Desktop Action "
+         "x]\nName=no\n",
          EntryKeys{{"Name[de]", "Ja"}, {"Name", "Yes"}}},
         {"a line without = and a trailing backslash", "[Desktop Entry]\nnoise\nName=a\\\n",
          EntryKeys{{"Name", "a\\"}}},
@@ -89,8 +100,10 @@ TEST(DesktopEntries, KeyFileParsing) {
 }
 
 TEST(DesktopEntries, LocalizedNameTakesTheMostSpecificKey) {
-    const EntryKeys all{{"Name", "plain"},          {"Name[sr]", "sr"},
-                        {"Name[sr@latin]", "sr@"},  {"Name[sr_RS]", "sr_RS"},
+    const EntryKeys all{{"Name", "plain"},
+                        {"Name[sr]", "sr"},
+                        {"Name[sr@latin]", "sr@"},
+                        {"Name[sr_RS]", "sr_RS"},
                         {"Name[sr_RS@latin]", "full"}};
     struct Case {
         std::string locale;
@@ -123,12 +136,14 @@ TEST(DesktopEntries, MessagesLocaleTakesTheFirstSetVariable) {
 }
 
 TEST_F(Folders, IdentifierLookupGoesFolderByFolderAndHonoursHidden) {
-    const std::string top = write("home/applications/org.example.Top.desktop", "[Desktop Entry]\nName=Top\n");
+    const std::string top =
+        write("home/applications/org.example.Top.desktop", "[Desktop Entry]\nName=Top\n");
     write("one/applications/org.example.Top.desktop", "[Desktop Entry]\nName=Lower\n");
     write("home/applications/gone.desktop", "[Desktop Entry]\nName=Gone\nHidden=true\n");
     write("two/applications/gone.desktop", "[Desktop Entry]\nName=Shadowed\n");
     write("one/applications/hidden.desktop", "[Desktop Entry]\nHidden=true\n");
-    const std::string nested = write("two/applications/kde/tool.desktop", "[Desktop Entry]\nName=Tool\n");
+    const std::string nested =
+        write("two/applications/kde/tool.desktop", "[Desktop Entry]\nName=Tool\n");
     write("two/applications/nodesk.desktop", "no group here\n");
     write("two/secret.desktop", "[Desktop Entry]\nName=Outside\n");
     write("two/applications/plain.txt", "[Desktop Entry]\nName=Text\n");
@@ -138,17 +153,10 @@ TEST_F(Folders, IdentifierLookupGoesFolderByFolderAndHonoursHidden) {
         std::optional<std::string> wantPath;
     };
     const Case cases[] = {
-        {"org.example.top", top},
-        {"ORG.EXAMPLE.TOP", top},
-        {"gone", std::nullopt},
-        {"hidden", std::nullopt},
-        {"kde-tool", nested},
-        {"kde/tool", std::nullopt},
-        {"tool", std::nullopt},
-        {"nodesk", std::nullopt},
-        {"../secret", std::nullopt},
-        {"plain", std::nullopt},
-        {"", std::nullopt},
+        {"org.example.top", top}, {"ORG.EXAMPLE.TOP", top}, {"gone", std::nullopt},
+        {"hidden", std::nullopt}, {"kde-tool", nested},     {"kde/tool", std::nullopt},
+        {"tool", std::nullopt},   {"nodesk", std::nullopt}, {"../secret", std::nullopt},
+        {"plain", std::nullopt},  {"", std::nullopt},
     };
     for (const Case& c : cases) {
         const auto entry = platform::x11::entryWithIdentifier(c.identifier);

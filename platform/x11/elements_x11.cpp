@@ -12,9 +12,9 @@ namespace platform {
 
 struct AccessibilityObject {
     enum Kind { systemWide, element, text } kind = systemWide;
-    std::optional<int32_t> pid;        // an element's owner
-    std::optional<std::string> role;   // a focused element's role
-    std::string value;                 // a text's value
+    std::optional<int32_t> pid;       // an element's owner
+    std::optional<std::string> role;  // a focused element's role
+    std::string value;                // a text's value
 };
 
 namespace {
@@ -69,8 +69,8 @@ int copyElementAtPosition(AccessibilityObject* systemWide, float x, float y,
     const std::optional<Window> window =
         x11::clientWindowAt(display, rootCoordinate(x), rootCoordinate(y));
     if (!window) return cannotComplete;
-    *element = new AccessibilityObject{AccessibilityObject::element,
-                                       x11::windowPid(display, *window), {}, {}};
+    *element = new AccessibilityObject{
+        AccessibilityObject::element, x11::windowPid(display, *window), {}, {}};
     return axSuccess;
 }
 

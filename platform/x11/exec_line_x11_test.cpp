@@ -31,7 +31,8 @@ TEST(ExecLine, SplitsAtUnquotedBlanksWithTheQuotingRules) {
 }
 
 TEST(ExecLine, ExpandsFieldCodesPerArgument) {
-    const DesktopEntry withIcon{"/apps/e.desktop", "e.desktop",
+    const DesktopEntry withIcon{"/apps/e.desktop",
+                                "e.desktop",
                                 {{"Name", "Plain"}, {"Name[de]", "Deutsch"}, {"Icon", "ic"}}};
     const DesktopEntry noIcon{"/apps/e.desktop", "e.desktop", {{"Name", "Plain"}}};
     struct Case {
@@ -46,7 +47,9 @@ TEST(ExecLine, ExpandsFieldCodesPerArgument) {
         {{"p", "%i"}, withIcon, {"p", "--icon", "ic"}},
         {{"p", "%i"}, noIcon, {"p"}},
         {{"p", "-i%i"}, withIcon, {"p", "-i"}},
-        {{"p", "%c", "%k", "100%%", "%%f"}, withIcon, {"p", "Deutsch", "/apps/e.desktop", "100%", "%f"}},
+        {{"p", "%c", "%k", "100%%", "%%f"},
+         withIcon,
+         {"p", "Deutsch", "/apps/e.desktop", "100%", "%f"}},
         {{"p", "%x"}, withIcon, {}, true},
         {{"p", "50%"}, withIcon, {}, true},
     };
@@ -63,7 +66,8 @@ TEST(ExecLine, AnEntryWithoutAUsableCommandCannotBeLaunched) {
         EXPECT_TRUE(platform::x11::commandLineOf(entry).error) << exec;
     }
     EXPECT_TRUE(platform::x11::commandLineOf(DesktopEntry{"/e.desktop", "e.desktop", {}}).error);
-    const DesktopEntry good{"/e.desktop", "e.desktop", {{"Exec", "prog %U --name \"%c\""}, {"Name", "N"}}};
+    const DesktopEntry good{
+        "/e.desktop", "e.desktop", {{"Exec", "prog %U --name \"%c\""}, {"Name", "N"}}};
     EXPECT_EQ(platform::x11::commandLineOf(good).arguments, (Args{"prog", "--name", "N"}));
 }
 

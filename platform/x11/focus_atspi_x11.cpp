@@ -103,7 +103,8 @@ std::optional<std::string> focusedRole(AtspiAccessible* application) {
             g_free(name);
         }
     }
-    for (guint i = 0; i < matches->len; ++i) g_object_unref(g_array_index(matches, AtspiAccessible*, i));
+    for (guint i = 0; i < matches->len; ++i)
+        g_object_unref(g_array_index(matches, AtspiAccessible*, i));
     g_array_free(matches, TRUE);
     return role;
 }

@@ -2,6 +2,8 @@
 // forks the program, then ends at once; the helper reaps it, and the program, parented by the
 // system from then on, can never become the helper's zombie. A close-on-exec pipe carries the
 // program's exec error back, or closes empty when the exec succeeded.
+#include "platform/x11/launch_x11.h"
+
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
@@ -14,8 +16,6 @@
 #include <sstream>
 #include <system_error>
 #include <thread>
-
-#include "platform/x11/launch_x11.h"
 
 extern char** environ;
 
@@ -77,7 +77,9 @@ std::vector<std::string> programCandidates(const std::string& program) {
     failChild(pipeOut, error);
 }
 
-std::string errorText(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string errorText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
 
 long descriptorLimit() {
     rlimit limit{};
@@ -90,7 +92,8 @@ std::optional<std::string> start(const std::vector<std::string>& arguments,
                                  const std::string& workingFolder) {
     // Everything the child needs is built before the fork: after it, only async-signal-safe calls.
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     const std::vector<std::string> candidates = programCandidates(arguments.front());
     std::vector<const char*> candidatePointers;
@@ -112,7 +115,8 @@ std::optional<std::string> start(const std::vector<std::string>& arguments,
         if (setsid() < 0) failChild(pipeFds[1], errno);
         const pid_t program = fork();
         if (program < 0) failChild(pipeFds[1], errno);
-        if (program == 0) becomeProgram(argv.data(), candidatePointers, folder, pipeFds[1], openMax);
+        if (program == 0)
+            becomeProgram(argv.data(), candidatePointers, folder, pipeFds[1], openMax);
         _exit(0);
     }
     close(pipeFds[1]);

@@ -62,8 +62,11 @@ TEST_F(Launch, StartsDetachedWithNothingOfTheHelpers) {
     const std::string script =
         "s0=$(readlink /proc/$$/fd/0); s1=$(readlink /proc/$$/fd/1); s2=$(readlink /proc/$$/fd/2);"
         "{ echo $s0 $s1 $s2; pwd; cut -d' ' -f6 /proc/$$/stat;"
-        "  for fd in /proc/$$/fd/*; do readlink $fd; done; } > " + tmp.string() + ";"
-        "echo to-stdout; echo to-stderr >&2; mv " + tmp.string() + " " + out.string();
+        "  for fd in /proc/$$/fd/*; do readlink $fd; done; } > " +
+        tmp.string() +
+        ";"
+        "echo to-stdout; echo to-stderr >&2; mv " +
+        tmp.string() + " " + out.string();
     const Started started = startAndWait({"sh", "-c", script}, dir.string());
     close(leak[0]);
     close(leak[1]);

@@ -63,8 +63,7 @@ const DesktopEntry* matchingEntry(const std::vector<ClientWindow>& windows,
 
 std::vector<AppSnapshot> groupWindows(const std::vector<ClientWindow>& windows,
                                       const std::vector<DesktopEntry>& entries,
-                                      const std::string& locale,
-                                      std::optional<int32_t> activePid) {
+                                      const std::string& locale, std::optional<int32_t> activePid) {
     std::vector<int32_t> order;
     std::map<int32_t, std::vector<ClientWindow>> byPid;
     for (const ClientWindow& window : windows) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/desktop_files_x11.h"
 #include "platform/x11/client_window_x11.h"
+#include "platform/x11/desktop_files_x11.h"
 
 namespace platform::x11 {
 
@@ -32,8 +32,7 @@ const DesktopEntry* matchingEntry(const std::vector<ClientWindow>& windows,
 // owner cannot be told are left out.
 std::vector<AppSnapshot> groupWindows(const std::vector<ClientWindow>& windows,
                                       const std::vector<DesktopEntry>& entries,
-                                      const std::string& locale,
-                                      std::optional<int32_t> activePid);
+                                      const std::string& locale, std::optional<int32_t> activePid);
 
 // The applications on the display now; nothing without a display.
 std::vector<AppSnapshot> runningAppSnapshots();

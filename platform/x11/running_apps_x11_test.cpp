@@ -32,12 +32,15 @@ TEST(RunningApps, EntriesMatchByApplicationIdThenWmClassThenId) {
     };
     const Case cases[] = {
         {"application id, whatever the class",
-         {{1, 5, true, "firefox", "Firefox", "ORG.GNOME.EDIT"}}, "org.gnome.Edit.desktop"},
+         {{1, 5, true, "firefox", "Firefox", "ORG.GNOME.EDIT"}},
+         "org.gnome.Edit.desktop"},
         {"StartupWMClass against the class", {{1, 5, true, "x", "xterm", ""}}, "term.desktop"},
-        {"StartupWMClass against the instance", {{1, 5, true, "XTERM", "Other", ""}},
+        {"StartupWMClass against the instance",
+         {{1, 5, true, "XTERM", "Other", ""}},
          "term.desktop"},
         {"StartupWMClass before the id, on any window",
-         {{1, 5, true, "firefox", "F", ""}, {2, 5, true, "xterm", "X", ""}}, "term.desktop"},
+         {{1, 5, true, "firefox", "F", ""}, {2, 5, true, "xterm", "X", ""}},
+         "term.desktop"},
         {"id against the class", {{1, 5, true, "navigator", "FireFox", ""}}, "firefox.desktop"},
         {"nothing matches", {{1, 5, true, "fire", "fox", "firefox.desktop"}}, nullptr},
         {"empty classes match no empty values", {{1, 5, true, "", "", ""}}, nullptr},
@@ -100,7 +103,9 @@ TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
     const Case cases[] = {
         {"plain", "plain"},
         {"\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80", "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"},
-        {"a\xFF" "b", "a" + r + "b"},
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
         {"\xC3", r},
         {"\xC0\xAF", r + r},          // overlong
         {"\xED\xA0\x80", r + r + r},  // a surrogate

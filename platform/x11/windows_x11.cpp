@@ -26,19 +26,26 @@ const Atoms& atoms(Display* display) {
     static Display* forDisplay = nullptr;
     static Atoms cached;
     if (forDisplay == display) return cached;
-    const char* typeNames[] = {"_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK",
-                               "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
-                               "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_SPLASH",
-                               "_NET_WM_WINDOW_TYPE_DIALOG",  "_NET_WM_WINDOW_TYPE_NORMAL",
-                               "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
-                               "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION",
-                               "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_DND"};
-    const char* names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_CLIENT_LIST",
-                           "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
-                           "_NET_WM_PID", "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
-                           "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
-                           "WM_STATE", "_GTK_APPLICATION_ID",
+    const char* typeNames[] = {
+        "_NET_WM_WINDOW_TYPE_DESKTOP",       "_NET_WM_WINDOW_TYPE_DOCK",
+        "_NET_WM_WINDOW_TYPE_TOOLBAR",       "_NET_WM_WINDOW_TYPE_MENU",
+        "_NET_WM_WINDOW_TYPE_UTILITY",       "_NET_WM_WINDOW_TYPE_SPLASH",
+        "_NET_WM_WINDOW_TYPE_DIALOG",        "_NET_WM_WINDOW_TYPE_NORMAL",
+        "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+        "_NET_WM_WINDOW_TYPE_TOOLTIP",       "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+        "_NET_WM_WINDOW_TYPE_COMBO",         "_NET_WM_WINDOW_TYPE_DND"};
+    const char* names[] = {"_NET_SUPPORTING_WM_CHECK",
+                           "_NET_CLIENT_LIST",
+                           "_NET_CLIENT_LIST_STACKING",
+                           "_NET_ACTIVE_WINDOW",
+                           "_NET_WM_PID",
+                           "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_STATE",
+                           "_NET_WM_STATE_SKIP_TASKBAR",
+                           "_NET_WM_WINDOW_TYPE_NORMAL",
+                           "_NET_WM_WINDOW_TYPE_DIALOG",
+                           "WM_STATE",
+                           "_GTK_APPLICATION_ID",
                            "UTF8_STRING"};
     constexpr int count = sizeof names / sizeof names[0];
     constexpr int typeCount = sizeof typeNames / sizeof typeNames[0];
@@ -59,14 +66,13 @@ struct XFreeDeleter {
 };
 
 // A property's items: 32-bit ones arrive as longs, whatever their size on this machine.
-std::vector<unsigned long> longProperty(Display* display, Window window, Atom property,
-                                        Atom type) {
+std::vector<unsigned long> longProperty(Display* display, Window window, Atom property, Atom type) {
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType,
-                           &format, &count, &after, &raw) != Success) {
+    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, type, &actualType, &format,
+                           &count, &after, &raw) != Success) {
         return {};
     }
     const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);

@@ -1,8 +1,8 @@
 // The workspace keeps a connection of its own, apart from the event source: it works without
 // XTEST, and the event source's connection is shared with the thread that releases held keys.
-#include "platform/x11/windows_x11.h"
-
 #include <unistd.h>
+
+#include "platform/x11/windows_x11.h"
 
 namespace platform::x11 {
 

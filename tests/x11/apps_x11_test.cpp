@@ -91,8 +91,8 @@ protected:
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data);
+        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data);
         const bool there = data && count == 1;
         if (data) XFree(data);
         return there;
@@ -276,9 +276,11 @@ TEST_F(AppsX11, OpenLaunchesInstalledEntriesDetached) {
     const fs::path marker = root_ / "marker";
     writeEntry("system/applications/marker.desktop",
                "Name=Marker Tool\nExec=/bin/sh -c \"echo leaked-out; echo leaked-err >&2; "
-               "echo %c > " + marker.string() + ".tmp; mv " + marker.string() + ".tmp " +
-                   marker.string() + "\" %U\n");
-    writeEntry("system/applications/vendor/org.example.Tool.desktop", "Name=Vendor Tool\nExec=true\n");
+               "echo %c > " +
+                   marker.string() + ".tmp; mv " + marker.string() + ".tmp " + marker.string() +
+                   "\" %U\n");
+    writeEntry("system/applications/vendor/org.example.Tool.desktop",
+               "Name=Vendor Tool\nExec=true\n");
     writeEntry("system/applications/broken.desktop", "Name=Broken\nExec=/nonexistent/program %f\n");
     writeEntry("system/applications/badcode.desktop", "Name=Bad Code\nExec=true %z\n");
     const auto helper = startQuietHelper();
