@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -186,6 +187,16 @@ std::optional<int32_t> clientPid(Display* display, Window window) {
     return pid;
 }
 
+// A client of another machine (X forwarding) sets its own machine's pid, which names some
+// unrelated process here. Without WM_CLIENT_MACHINE the pid is taken on trust.
+bool onThisMachine(Display* display, Window window) {
+    const std::optional<std::string> machine = textProperty(display, window, XA_WM_CLIENT_MACHINE);
+    if (!machine || machine->empty()) return true;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return true;
+    return *machine == host;
+}
+
 }  // namespace
 
 bool hasWindowManager(Display* display) {
@@ -283,7 +294,9 @@ bool rootHasProperty(Display* display, const char* name) {
 std::optional<int32_t> windowPid(Display* display, Window window) {
     const std::vector<unsigned long> pid =
         longProperty(display, window, atoms(display).wmPid, XA_CARDINAL);
-    if (!pid.empty() && pid[0] > 0 && pid[0] <= INT32_MAX) return static_cast<int32_t>(pid[0]);
+    if (!pid.empty() && pid[0] > 0 && pid[0] <= INT32_MAX && onThisMachine(display, window)) {
+        return static_cast<int32_t>(pid[0]);
+    }
     return clientPid(display, window);
 }
 
