@@ -46,8 +46,7 @@ struct OpenConfiguration {
 };
 // Called once, on a thread of the backend's choosing, with the launched application and an error
 // text, each possibly absent.
-using LaunchCompletion =
-    std::function<void(RunningApp launched, std::optional<std::string> error)>;
+using LaunchCompletion = std::function<void(RunningApp launched, std::optional<std::string> error)>;
 // Returns without waiting for the launch.
 void openApplication(const Url& url, const OpenConfiguration& configuration,
                      LaunchCompletion completion);

@@ -1,10 +1,10 @@
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "input/event_ptr.h"
 #include "input/keys.h"
@@ -18,10 +18,14 @@ constexpr uint32_t pressHold = 20000;
 // is part of a larger character, not a separator. Empty pieces are dropped.
 std::vector<icu::UnicodeString> splitPieces(const icu::UnicodeString& text) {
     std::vector<icu::UnicodeString> pieces;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters{
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)};
-    if (U_FAILURE(status)) return pieces;
+    // Made once: building the iterator costs more than splitting a combination with it.
+    static const std::unique_ptr<icu::BreakIterator> characters = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made{
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)};
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }();
+    if (!characters) return pieces;
     characters->setText(text);
     icu::UnicodeString piece;
     for (int32_t start = characters->first(), end = characters->next();

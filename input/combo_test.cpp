@@ -12,9 +12,15 @@ protected:
 };
 
 Log press(int code, const char* flags) {
-    return {"key " + std::to_string(code) + " down", std::string("flags ") + flags, "post",
-            "sleep 20000", "key " + std::to_string(code) + " up", std::string("flags ") + flags,
-            "post", "release", "release"};
+    return {"key " + std::to_string(code) + " down",
+            std::string("flags ") + flags,
+            "post",
+            "sleep 20000",
+            "key " + std::to_string(code) + " up",
+            std::string("flags ") + flags,
+            "post",
+            "release",
+            "release"};
 }
 
 TEST_F(ComboTest, AcceptedCombinations) {
@@ -37,7 +43,7 @@ TEST_F(ComboTest, AcceptedCombinations) {
         {"shift+=", 24, "0x20000"},
         {"f12", 111, "0x0"},
         {"\\", 42, "0x0"},
-        {"\u037e", 41, "0x0"},       // GREEK QUESTION MARK is canonically ";"
+        {"\u037e", 41, "0x0"},           // GREEK QUESTION MARK is canonically ";"
         {"cmd+\u1fef", 50, "0x100000"},  // GREEK VARIA is canonically "`"
     };
     for (const Case& c : cases) {
@@ -49,8 +55,20 @@ TEST_F(ComboTest, AcceptedCombinations) {
 
 TEST_F(ComboTest, RejectedCombinationsPostNothingAndDoNotPause) {
     const std::string cases[] = {
-        "", "+", "+++", "cmd", "cmd+shift", "a+b", "A", "Cmd+a", "cmd +a", "cmd+ a", "esc",
-        "enter", "option+a", "+",
+        "",
+        "+",
+        "+++",
+        "cmd",
+        "cmd+shift",
+        "a+b",
+        "A",
+        "Cmd+a",
+        "cmd +a",
+        "cmd+ a",
+        "esc",
+        "enter",
+        "option+a",
+        "+",
         "cmd+\u0301a",   // "+" with a combining accent is one character, not a separator
         "a+\u0301",      // likewise at the end: the last piece is not a key name
         "\xef\xbc\x9b",  // FULLWIDTH SEMICOLON is only compatibility-equivalent
@@ -72,8 +90,9 @@ TEST(KeyCodes, HoldsTheUsLayoutTable) {
     buildKeyCodes();
     EXPECT_EQ(KEYCODES.size(), 74u);
     const std::pair<const char*, uint16_t> samples[] = {
-        {"s", 1}, {"b", 11}, {"m", 46}, {"6", 22}, {"0", 29}, {"'", 39}, {"`", 50},
-        {"return", 36}, {"escape", 53}, {"pagedown", 121}, {"up", 126}, {"f1", 122}, {"f4", 118},
+        {"s", 1},    {"b", 11},   {"m", 46},      {"6", 22},      {"0", 29},
+        {"'", 39},   {"`", 50},   {"return", 36}, {"escape", 53}, {"pagedown", 121},
+        {"up", 126}, {"f1", 122}, {"f4", 118},
     };
     for (const auto& [name, code] : samples) EXPECT_EQ(KEYCODES.at(name), code) << name;
 }

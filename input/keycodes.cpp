@@ -7,6 +7,7 @@ std::unordered_map<std::string, uint16_t> KEYCODES;
 void buildKeyCodes() {
     // Virtual key codes of the ANSI keyboard; each one-character name is what the key types
     // without Shift on the US layout.
+    // clang-format off
     static constexpr std::pair<const char*, uint16_t> entries[] = {
         {"a", 0},          {"s", 1},          {"d", 2},        {"f", 3},
         {"h", 4},          {"g", 5},          {"z", 6},        {"x", 7},
@@ -33,6 +34,7 @@ void buildKeyCodes() {
         {"f5", 96},        {"f6", 97},        {"f7", 98},      {"f8", 100},
         {"f9", 101},       {"f10", 109},      {"f11", 103},    {"f12", 111},
     };
+    // clang-format on
     KEYCODES.clear();
     for (const auto& [name, code] : entries) KEYCODES.emplace(name, code);
 }

@@ -84,11 +84,11 @@ TEST_F(PointerTest, DragEndsAtTheEndPointExactly) {
     drag(from, to);
     const double lastX = (to.x - from.x) * 1.0 + from.x;
     ASSERT_NE(lastX, to.x);
-    EXPECT_EQ(fake.log[fake.log.size() - 9], "mouse 6 at " + exact(lastX) + "," +
-                                                 exact((to.y - from.y) * 1.0 + from.y) +
-                                                 " button 0");
-    EXPECT_EQ(fake.log[fake.log.size() - 4], "mouse 2 at " + exact(to.x) + "," + exact(to.y) +
-                                                 " button 0");
+    EXPECT_EQ(
+        fake.log[fake.log.size() - 9],
+        "mouse 6 at " + exact(lastX) + "," + exact((to.y - from.y) * 1.0 + from.y) + " button 0");
+    EXPECT_EQ(fake.log[fake.log.size() - 4],
+              "mouse 2 at " + exact(to.x) + "," + exact(to.y) + " button 0");
 }
 
 TEST_F(PointerTest, ScrollPutsDyOnTheFirstWheel) {

@@ -1,8 +1,8 @@
 #include "input/typing.h"
 
-#include <algorithm>
-
 #include <unicode/unistr.h>
+
+#include <algorithm>
 
 #include "input/event_ptr.h"
 #include "input/post.h"

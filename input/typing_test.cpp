@@ -1,8 +1,8 @@
 #include "input/typing.h"
 
-#include <cstdio>
-
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "expect.h"
 
@@ -26,8 +26,8 @@ std::string unicodeLine(const std::u16string& units) {
 
 // One chunk: key-down and key-up of key 0, both carrying the units, then the pause.
 Log chunk(const std::u16string& units) {
-    return {"key 0 down", unicodeLine(units), "post", "key 0 up", unicodeLine(units), "post",
-            "sleep 8000", "release", "release"};
+    return {"key 0 down", unicodeLine(units), "post",    "key 0 up", unicodeLine(units),
+            "post",       "sleep 8000",       "release", "release"};
 }
 
 TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
@@ -36,8 +36,8 @@ TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
         std::vector<std::size_t> chunks;
     };
     const Case cases[] = {
-        {0, {}}, {1, {1}}, {16, {16}}, {17, {16, 1}}, {32, {16, 16}},
-        {160, {16, 16, 16, 16, 16, 16, 16, 16, 16, 16}},
+        {0, {}},       {1, {1}},       {16, {16}},
+        {17, {16, 1}}, {32, {16, 16}}, {160, {16, 16, 16, 16, 16, 16, 16, 16, 16, 16}},
     };
     for (const Case& c : cases) {
         resetFake();

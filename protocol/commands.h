@@ -1,9 +1,8 @@
 // The command table: which name runs which handler, and what it adds to the reply.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 using json = nlohmann::json;
 

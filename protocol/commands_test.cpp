@@ -103,9 +103,9 @@ TEST_F(CommandsTest, FieldsTakeTheirDefaultsAndConversions) {
         {R"({"cmd":"click","x":1,"y":2,"button":7})", {"mouse 5 at 1,2 button 0"}},
         {R"({"cmd":"click","button":null})", {"mouse 5 at 0,0 button 0"}},
         {R"({"cmd":"click","button":"right"})", {"mouse 5 at 0,0 button 1"}},
-        {R"({"cmd":"scroll","dx":3.99,"dy":-3.99})", {"mouse 5 at 0,0 button 0", "clickState 1",
-                                                      "post", "release", "sleep 30000",
-                                                      "scroll lines -3 3 0"}},
+        {R"({"cmd":"scroll","dx":3.99,"dy":-3.99})",
+         {"mouse 5 at 0,0 button 0", "clickState 1", "post", "release", "sleep 30000",
+          "scroll lines -3 3 0"}},
         {R"({"cmd":"scroll","dx":2147483647.5,"dy":1e300})",
          {"mouse 5 at 0,0 button 0", "clickState 1", "post", "release", "sleep 30000",
           "scroll lines 2147483647 2147483647 0"}},
@@ -137,8 +137,8 @@ TEST_F(CommandsTest, CountConvertsBeforeClamping) {
         int clicks;
     };
     const Case cases[] = {
-        {nullptr, 1}, {"2.9", 2}, {"-0.5", 1}, {"3", 3}, {"1e300", 3}, {"-1e300", 1},
-        {"true", 1},  {"\"2\"", 1},
+        {nullptr, 1}, {"2.9", 2},    {"-0.5", 1}, {"3", 3},
+        {"1e300", 3}, {"-1e300", 1}, {"true", 1}, {"\"2\"", 1},
     };
     for (const Case& c : cases) {
         resetFake();

@@ -1,10 +1,10 @@
 #include "protocol/reply.h"
 
+#include <unicode/ustring.h>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
-
-#include <unicode/ustring.h>
 
 namespace {
 
@@ -14,14 +14,30 @@ void writeText(std::string& out, const std::string& text) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '/':
+                out += "\\/";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (byte < 0x20) {
                     out += "\\u00";
@@ -37,17 +53,26 @@ void writeText(std::string& out, const std::string& text) {
 
 bool writeScalar(std::string& out, const json& value) {
     switch (value.type()) {
-        case json::value_t::string: writeText(out, value.get_ref<const std::string&>()); return true;
-        case json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return true;
-        case json::value_t::null: out += "null"; return true;
+        case json::value_t::string:
+            writeText(out, value.get_ref<const std::string&>());
+            return true;
+        case json::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return true;
+        case json::value_t::null:
+            out += "null";
+            return true;
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: out += value.dump(); return true;
+        case json::value_t::number_unsigned:
+            out += value.dump();
+            return true;
         case json::value_t::number_float:
             // JSON has no spelling for infinity or NaN.
             if (!std::isfinite(value.get<double>())) return false;
             out += value.dump();  // shortest form that reads back as the same double
             return true;
-        default: return false;  // binary values never come from the reader
+        default:
+            return false;  // binary values never come from the reader
     }
 }
 

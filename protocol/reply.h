@@ -1,10 +1,9 @@
 // Writing replies: one compact JSON line each.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 using json = nlohmann::json;
 

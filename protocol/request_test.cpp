@@ -1,9 +1,9 @@
 #include "protocol/request.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,8 +20,8 @@ TEST(ParseRequest, DropsEverythingButOneObject) {
         "null",
         "{\"cmd\":\"ping\"}{\"cmd\":\"ping\"}",
         "{\"cmd\":\"ping\"} x",
-        "{\"cmd\":\"p\xffing\"}",       // not UTF-8
-        "{\"cmd\":\"\\ud800\"}",        // a lone surrogate escape
+        "{\"cmd\":\"p\xffing\"}",  // not UTF-8
+        "{\"cmd\":\"\\ud800\"}",   // a lone surrogate escape
         "{\"cmd\":\"ping\",}",
         std::string("{\"cmd\":\"ping\"}\0", 15),
         "{\"id\":1e400}",  // beyond any double
@@ -32,8 +32,8 @@ TEST(ParseRequest, DropsEverythingButOneObject) {
 }
 
 TEST(ParseRequest, SurvivesAMillionLevelsOfNesting) {
-    const std::string deep = "{\"id\":" + std::string(1'000'000, '[') +
-                             std::string(1'000'000, ']') + "}";
+    const std::string deep =
+        "{\"id\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}";
     const auto request = parseRequest(deep);
     ASSERT_TRUE(request);
     EXPECT_TRUE((*request)["id"].is_array());
@@ -104,8 +104,8 @@ TEST(IntegerConversions, TruncateTowardZeroAndSaturate) {
 }
 
 TEST(Fields, WrongKindsTakeTheDefault) {
-    const json request = json::parse(
-        R"({"button":7,"text":null,"keys":"","name":["x"],"x":"12","count":2.9})");
+    const json request =
+        json::parse(R"({"button":7,"text":null,"keys":"","name":["x"],"x":"12","count":2.9})");
     EXPECT_EQ(textField(request, "button", "left"), "left");
     EXPECT_EQ(textField(request, "text"), "");
     EXPECT_EQ(textField(request, "keys", "fallback"), "");

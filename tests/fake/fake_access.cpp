@@ -39,10 +39,10 @@ int copyAttributeValue(AccessibilityObject* element, const std::string& attribut
                                   : attribute == "AXRole"           ? fake.role
                                   : attribute == "AXSubrole"        ? fake.subrole
                                                                     : FakeAttribute{-25205, {}};
-    *value = answer.value.kind == FakeValue::absent
-                 ? nullptr
-                 : newObject(attribute == "AXFocusedUIElement" ? "focused" : attribute,
-                             answer.value);
+    *value =
+        answer.value.kind == FakeValue::absent
+            ? nullptr
+            : newObject(attribute == "AXFocusedUIElement" ? "focused" : attribute, answer.value);
     return answer.status;
 }
 

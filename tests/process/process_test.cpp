@@ -1,6 +1,5 @@
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "helper_process.h"
 
@@ -18,7 +17,8 @@ TEST(Process, FramingAndOrder) {
         {"one request", "{\"id\":7,\"cmd\":\"ping\"}\n", "{\"id\":7,\"ok\":true,\"version\":1}\n"},
         {"no input at all", "", ""},
         {"CRLF", "{\"id\":1,\"cmd\":\"ping\"}\r\n", "{\"id\":1,\"ok\":true,\"version\":1}\n"},
-        {"last line without a line feed", "{\"id\":1,\"cmd\":\"ping\"}\n{\"id\":2,\"cmd\":\"ping\"}",
+        {"last line without a line feed",
+         "{\"id\":1,\"cmd\":\"ping\"}\n{\"id\":2,\"cmd\":\"ping\"}",
          "{\"id\":1,\"ok\":true,\"version\":1}\n{\"id\":2,\"ok\":true,\"version\":1}\n"},
         {"pipelined, in order, dropped lines silent",
          "{\"id\":1,\"cmd\":\"click\"}\n\n  \nnot json\n[{\"id\":9,\"cmd\":\"ping\"}]\n"
@@ -47,7 +47,8 @@ TEST(Process, HostileLinesAreSurvivedAndTheNextLineIsAnswered) {
     const Case cases[] = {
         {"invalid UTF-8", "{\"id\":1,\"cmd\":\"ping\",\"t\":\"\xc3(\"}\n", ""},
         {"a million levels of nesting as the id",
-         "{\"cmd\":\"ping\",\"id\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') + "}\n",
+         "{\"cmd\":\"ping\",\"id\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') +
+             "}\n",
          "{\"id\":" + std::string(1'000'000, '[') + std::string(1'000'000, ']') +
              ",\"ok\":true,\"version\":1}\n"},
         {"a million unclosed levels", std::string(1'000'000, '[') + "\n", ""},

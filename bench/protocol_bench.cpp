@@ -1,0 +1,49 @@
+// In-process cost of the protocol around a command: decoding a line, dispatching, writing the
+// reply. The platform is the recording fake, so no event reaches a system.
+#include <benchmark/benchmark.h>
+
+#include "fake.h"
+#include "protocol/commands.h"
+#include "protocol/reply.h"
+#include "protocol/request.h"
+
+namespace {
+
+void roundTrip(benchmark::State& state, const std::string& line) {
+    resetFake();
+    for (auto _ : state) {
+        auto request = parseRequest(line);
+        auto text = serializeReply(handleRequest(std::move(*request)));
+        benchmark::DoNotOptimize(text);
+        fake.log.clear();
+    }
+}
+
+void Ping(benchmark::State& state) { roundTrip(state, R"({"id":7,"cmd":"ping"})"); }
+void UnknownCommand(benchmark::State& state) {
+    roundTrip(state, R"({"id":"a/b","cmd":"nope","x":1.5,"y":-2})");
+}
+void KeyCombination(benchmark::State& state) {
+    roundTrip(state, R"({"id":1,"cmd":"key","keys":"cmd+shift+t"})");
+}
+
+void WriteSixtyRecords(benchmark::State& state) {
+    json apps = json::array();
+    for (int i = 0; i < 60; ++i) {
+        apps.push_back({{"name", "Application " + std::to_string(i)},
+                        {"bundleId", "org.example.app" + std::to_string(i)},
+                        {"pid", 1000 + i},
+                        {"active", i == 3}});
+    }
+    const json reply = {{"id", 1}, {"ok", true}, {"apps", apps}};
+    for (auto _ : state) benchmark::DoNotOptimize(serializeReply(reply));
+}
+
+BENCHMARK(Ping);
+BENCHMARK(UnknownCommand);
+BENCHMARK(KeyCombination);
+BENCHMARK(WriteSixtyRecords);
+
+}  // namespace
+
+BENCHMARK_MAIN();
