@@ -25,10 +25,15 @@ namespace platform {
 
 bool isProcessTrusted() { return AXIsProcessTrusted(); }
 
+// The dictionary is handed over to CoreFoundation's ownership so that it certainly outlives the
+// call, and released right after it.
 bool isProcessTrustedWithPrompt() {
     @autoreleasepool {
-        NSDictionary* options = @{(__bridge NSString*)kAXTrustedCheckOptionPrompt : @YES};
-        return AXIsProcessTrustedWithOptions((__bridge CFDictionaryRef)options);
+        CFDictionaryRef options = (__bridge_retained CFDictionaryRef)
+            @{(__bridge NSString*)kAXTrustedCheckOptionPrompt : @YES};
+        const bool trusted = AXIsProcessTrustedWithOptions(options);
+        CFRelease(options);
+        return trusted;
     }
 }
 

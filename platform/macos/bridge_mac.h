@@ -1,5 +1,6 @@
 // Conversions between the program's plain values and Foundation's, shared by the macOS service
-// files. Objective-C++ under ARC; nothing outside platform/macos includes it.
+// files. Objective-C++ under ARC; nothing outside platform/macos includes it. Every call here
+// (UTF8String, initWithBytes:length:encoding:, fileURLWithPath:, path) dates from macOS 10.0.
 #pragma once
 
 #import <Foundation/Foundation.h>

@@ -2,8 +2,8 @@
 // installed applications live.
 //
 // Availability, for the macOS 12 deployment target: homeDirectoryForCurrentUser needs 10.12;
-// contentsOfDirectoryAtPath:error: needs 10.5; fileURLWithPath:, URLByDeletingPathExtension,
-// lastPathComponent and path date from 10.0 to 10.6.
+// NSURL's URLByDeletingPathExtension and lastPathComponent need 10.6;
+// contentsOfDirectoryAtPath:error: needs 10.5; fileURLWithPath: and path date from 10.0.
 #include "apps/workspace.h"
 
 #import <Foundation/Foundation.h>

@@ -41,25 +41,28 @@ TEST(MacWorkspace, BundleIdentifiersLeadToInstalledApplications) {
               std::nullopt);
 }
 
-// A launch that cannot start reports through the completion, on a thread of the system's, and
-// the waiting side learns of it through the semaphore, as a real launch does.
-TEST(MacWorkspace, AFailedLaunchIsReportedThroughTheCompletion) {
+// A path NSURL must not be given never reaches AppKit: the launch is reported as failed at once,
+// so the waiting side does not sit out the whole wait.
+TEST(MacWorkspace, ALaunchFromAnEmptyPathFailsAtOnce) {
     struct Outcome {
-        bool launched = true;
+        int calls = 0;
+        bool launched = false;
         std::optional<std::string> error;
     };
     const auto outcome = std::make_shared<Outcome>();
     const platform::SemaphoreRef done = platform::createSemaphore(0);
     platform::openApplication(
-        platform::Url{"/nonexistent/input-helper-test/Nothing.app"}, {true},
+        platform::Url{""}, {true},
         [outcome, done](platform::RunningApp launched, std::optional<std::string> error) {
+            ++outcome->calls;
             outcome->launched = launched != nullptr;
             outcome->error = std::move(error);
             platform::signalSemaphore(*done);
         });
-    platform::waitSemaphore(*done, 10.0);
+    EXPECT_EQ(outcome->calls, 1);  // before openApplication returned
     EXPECT_FALSE(outcome->launched);
     EXPECT_TRUE(outcome->error.has_value());
+    platform::waitSemaphore(*done, 10.0);
 }
 
 // The waiting side may give up first and let go; the late signal then finds the semaphore still
