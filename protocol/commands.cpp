@@ -4,6 +4,9 @@
 
 #include "access/secure_focus.h"
 #include "access/trust.h"
+#include "apps/launch.h"
+#include "apps/lookup.h"
+#include "apps/records.h"
 #include "input/keys.h"
 #include "input/pointer.h"
 #include "input/post.h"
@@ -35,7 +38,22 @@ constexpr Command commands[] = {
     {"perms", [](const Request&, json& reply) { reply["accessibility"] = isTrusted(); }},
     {"promptAccessibility",
      [](const Request&, json& reply) { reply["accessibility"] = isTrustedAfterPrompt(); }},
+    {"frontmost", [](const Request&, json& reply) { reply["app"] = frontmostApp(); }},
+    {"appAt", [](const Request& r, json& reply) { reply["app"] = appAt(r.x, r.y); }},
     {"secureFocus", [](const Request&, json& reply) { reply["secure"] = focusedIsSecure(); }},
+    {"apps", [](const Request&, json& reply) { reply["apps"] = runningApps(); }},
+    {"resolve",
+     [](const Request& r, json& reply) {
+         Resolution resolved = resolveApp(textField(r.object, "name"));
+         reply["app"] = std::move(resolved.app);
+         reply["found"] = resolved.found;
+     }},
+    {"open",
+     [](const Request& r, json& reply) {
+         std::optional<json> app = openApp(textField(r.object, "name"));
+         if (!app) return fail(reply, errors::appNotInstalled);  // and no "app" key
+         reply["app"] = std::move(*app);
+     }},
     {"move",
      [](const Request& r, json&) {
          mouse(platform::MouseType::moved, point(r), platform::MouseButton::left);

@@ -53,8 +53,6 @@ TEST_F(CommandsTest, OnlyExactCommandNamesAreCommands) {
         R"({"id":3,"cmd":"ping "})",
         R"({"id":3,"cmd":""})",
         R"({"id":3,"cmd":"nope","x":"text","y":[1]})",
-        // Not yet served by this build.
-        R"({"id":3,"cmd":"frontmost"})",
     };
     for (const char* line : lines) {
         const std::string want = std::string(R"({"error":"unknown command","id":)") +

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fake_workspace.h"
+
 // An attribute value as a test sets it: absent, a text, or a value of another kind.
 struct FakeValue {
     enum Kind { absent, text, number } kind = absent;
@@ -39,6 +41,9 @@ struct FakePlatform {
     bool hitGivesElement = false;
     std::optional<int32_t> hitPid;
     int liveObjects = 0;  // accessibility objects created and not yet released
+
+    // Workspace, bundles, folders, launches and semaphores.
+    FakeWorkspace workspace;
 };
 
 extern FakePlatform fake;

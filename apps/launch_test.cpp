@@ -1,0 +1,114 @@
+#include "apps/launch.h"
+
+#include <gtest/gtest.h>
+
+#include "fake.h"
+#include "protocol/commands.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+const json safari = {{"name", "Safari"}, {"bundleId", "com.apple.Safari"}};
+
+void setScene(FakeLaunch launch) {
+    resetFake();
+    fake.workspace.running = {{.name = "Notes",
+                               .bundleId = "com.apple.Notes",
+                               .pid = 11,
+                               .policy = 1,
+                               .bundlePath = "/System/Applications/Notes.app"}};
+    fake.workspace.folders = {{"/Applications", {"Safari.app"}}};
+    fake.workspace.bundles = {
+        {"/Applications/Safari.app",
+         {.texts = {{"CFBundleName", "Safari"}}, .identifier = "com.apple.Safari"}}};
+    fake.workspace.launch = launch;
+}
+
+json openReply(const char* name) {
+    return handleRequest({{"id", 8}, {"cmd", "open"}, {"name", name}});
+}
+
+// The lookup of "safari" that ends in /Applications, common to every launch below.
+const Log lookUpSafari = {"runningApplications",
+                          "localizedName 11",
+                          "bundleIdentifier 11",
+                          "applicationFolders",
+                          "homeDirectoryForCurrentUser",
+                          "applicationBundleEnding",
+                          "contentsOfDirectory /Applications",
+                          "fileUrlWithPath /Applications/Safari.app"};
+
+Log joined(std::initializer_list<Log> parts) {
+    Log log;
+    for (const Log& part : parts) log.insert(log.end(), part.begin(), part.end());
+    return log;
+}
+
+const Log startLaunch = {"createSemaphore 0",
+                         "openApplication /Applications/Safari.app activates true"};
+
+const Log describeSafari = {"bundleAtUrl /Applications/Safari.app",
+                            "infoValue /Applications/Safari.app CFBundleDisplayName",
+                            "infoValue /Applications/Safari.app CFBundleName",
+                            "bundleIdentifier /Applications/Safari.app"};
+
+TEST(Open, ActivatesARunningApplicationWithoutLaunchingIt) {
+    setScene(FakeLaunch::succeeds);
+    EXPECT_EQ(openReply("notes"), json({{"id", 8},
+                                        {"ok", true},
+                                        {"app",
+                                         {{"name", "Notes"},
+                                          {"bundleId", "com.apple.Notes"},
+                                          {"pid", 11},
+                                          {"active", false}}}}));
+    EXPECT_EQ(fake.log, (Log{"runningApplications", "localizedName 11", "bundleUrl 11",
+                             "activate 11 options 0", "localizedName 11", "bundleIdentifier 11",
+                             "processIdentifier 11", "isActive 11"}));
+}
+
+TEST(Open, LaunchesAnInstalledApplicationAndRepliesWithItsBundleWhateverTheOutcome) {
+    struct Case {
+        FakeLaunch launch;
+        Log wait;
+    };
+    // The reply always comes after the wait; only the wait's end differs.
+    const Case cases[] = {
+        {FakeLaunch::succeeds, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}},
+        {FakeLaunch::fails, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}},
+        {FakeLaunch::neverRuns, {"waitSemaphore 1 10 deadline passed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.launch));
+        setScene(c.launch);
+        EXPECT_EQ(openReply("Safari.app"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+        EXPECT_EQ(fake.log, joined({lookUpSafari, startLaunch, c.wait, describeSafari}));
+    }
+}
+
+TEST(Open, ALateCompletionSignalsOnlyItsOwnLaunch) {
+    setScene(FakeLaunch::later);
+    EXPECT_EQ(openReply("safari"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+    finishHeldLaunchOnAnotherThread();  // after the first wait has given up
+    fake.workspace.launch = FakeLaunch::neverRuns;
+    EXPECT_EQ(openReply("safari"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+
+    EXPECT_EQ(fake.log, joined({lookUpSafari,
+                                startLaunch,
+                                {"waitSemaphore 1 10 deadline passed"},
+                                describeSafari,
+                                {"signalSemaphore 1"},
+                                lookUpSafari,
+                                startLaunch,
+                                {"waitSemaphore 2 10 deadline passed"},
+                                describeSafari}));
+}
+
+TEST(Open, ANameMatchingNothingIsAnErrorWithoutApp) {
+    setScene(FakeLaunch::succeeds);
+    EXPECT_EQ(openReply("Pages"),
+              json({{"id", 8}, {"ok", false}, {"error", "no app with that name is installed"}}));
+    EXPECT_EQ(fake.log.back(), "contentsOfDirectory /Users/tester/Applications");
+}
+
+}  // namespace

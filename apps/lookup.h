@@ -1,0 +1,29 @@
+// Finding an application by the name the parent sends: a display name, a bundle name with or
+// without ".app", or a bundle identifier.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "apps/workspace.h"
+
+using json = nlohmann::json;
+
+// What a lookup found: a running application with its bundle URL (which it may lack), or the URL
+// of an installed bundle alone, or nothing.
+struct LookupResult {
+    std::optional<platform::Url> url;
+    platform::RunningApp running;
+};
+
+// The running applications first (by name, then identifier), then the workspace's bundle
+// identifiers when the name holds a ".", then the application folders in order. Never fails.
+LookupResult findApp(const std::string& name);
+
+// What "resolve" answers: the record of what was found and whether anything was.
+struct Resolution {
+    json app;
+    bool found = false;
+};
+Resolution resolveApp(const std::string& name);

@@ -1,0 +1,223 @@
+#include "apps/lookup.h"
+
+#include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <functional>
+
+#include "fake.h"
+#include "protocol/commands.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+using Path = std::optional<std::string>;
+using Pid = std::optional<int32_t>;
+
+const std::string home = "/Users/tester/Applications";
+
+// Running and installed applications that the cases below search among.
+void setScene() {
+    resetFake();
+    FakeWorkspace& w = fake.workspace;
+    w.running = {
+        {.name = "Finder",
+         .bundleId = "com.apple.finder",
+         .pid = 10,
+         .active = true,
+         .bundlePath = "/System/Library/CoreServices/Finder.app"},
+        {.name = "Notes",
+         .bundleId = "com.apple.Notes",
+         .pid = 11,
+         .bundlePath = "/System/Applications/Notes.app"},
+        {.name = "webs", .bundleId = "org.example.webs", .pid = 12},  // no bundle URL
+        {.name = "Web.Apps", .bundleId = "org.example.web.apps", .pid = 13},
+        // A decomposed "é": "e" and a combining acute.
+        {.name = "Cafe\u0301", .bundleId = "org.example.cafe", .pid = 14},
+        // Not of the regular policy.
+        {.name = "Sync Helper", .bundleId = "com.example.helper", .pid = 15, .policy = 2},
+        {.name = "Mirror", .bundleId = "dup", .pid = 16},
+        {.name = "dup", .bundleId = "org.example.dup", .pid = 17},
+    };
+    w.bundleIdUrls = {{"org.mozilla.firefox", "/Applications/Firefox.app"},
+                      {".app", "/Applications/Odd.app"}};
+    w.folders = {
+        {"/Applications",
+         {"Safari.app", "Calculator Pro.app", "com.example.tool.app", "Notes.app", "Xcode.app"}},
+        {"/System/Applications", {"Calculator.app", "Notes.app"}},
+        // "/System/Applications/Utilities" cannot be listed.
+        {"/Applications/Utilities", {"Terminal.app", "Calculator.app"}},
+        {home, {"Safari.app", "R\u00e9sum\u00e9.app", "Pages.app"}},  // precomposed
+    };
+}
+
+struct Want {
+    Path url;
+    Pid running;
+};
+
+void expectFound(const LookupResult& got, const Want& want) {
+    EXPECT_EQ(got.url ? Path{got.url->path} : Path{}, want.url);
+    EXPECT_EQ(got.running ? Pid{platform::processIdentifier(*got.running)} : Pid{}, want.running);
+}
+
+TEST(FindApp, ComparesTheQueryWithRunningThenInstalledApplications) {
+    struct Case {
+        const char* name;
+        Want want;
+    };
+    const Want safari{"/Applications/Safari.app", {}};
+    const Case cases[] = {
+        {"Safari", safari},
+        {"Safari.app", safari},
+        {"SAFARI.APP", safari},  // lower-casing comes before the removal
+        {"sa.appfari", safari},  // inside a word
+        // Running before installed.
+        {"Notes", {"/System/Applications/Notes.app", 11}},
+        {"nOtEs.App", {"/System/Applications/Notes.app", 11}},
+        {"webs", {{}, 12}},      // found although it has no bundle URL
+        {"Web.Apps", {{}, 12}},  // "webs": the running name keeps its own ".app"
+        {"web.apps.app", {{}, 12}},
+        {"Caf\u00e9", {{}, 14}},  // precomposed query, decomposed name
+        {"R\u00e9sume\u0301", {home + "/R\u00e9sum\u00e9.app", {}}},  // and the other way round
+        {"org.example.CAFE", {{}, 14}},                               // by identifier
+        {"Finder", {"/System/Library/CoreServices/Finder.app", 10}},
+        // "apple" holds ".app" too: what is compared is "comle.finder", which nothing matches.
+        {"com.apple.finder", {}},
+        {"sync helper", {{}, 15}},  // every policy counts
+        {"dup", {{}, 16}},          // by identifier, and before a later one by name
+        {"org.mozilla.Firefox", {"/Applications/Firefox.app", {}}},
+        {"com.example.tool", {"/Applications/com.example.tool.app", {}}},
+        {"Calculator", {"/System/Applications/Calculator.app", {}}},  // not "Calculator Pro"
+        {"Terminal", {"/Applications/Utilities/Terminal.app", {}}},
+        {"Pages", {home + "/Pages.app", {}}},
+        {"Calculator Pr", {}},
+        {" Notes", {}},
+        {"Cafe", {}},
+        {"..appapp", {"/Applications/Odd.app", {}}},  // one pass: a joined ".app" stays
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setScene();
+        expectFound(findApp(c.name), c.want);
+    }
+}
+
+TEST(FindApp, TheEmptyNameMatchesAnApplicationWithoutNameOrIdentifierOrAnEntryNamedApp) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeWorkspace&)> change;
+        Want want;
+    };
+    const Case cases[] = {
+        {"an absent name",
+         [](FakeWorkspace& w) { w.running.push_back({.bundleId = "org.x", .pid = 30}); },
+         {{}, 30}},
+        {"an empty identifier",
+         [](FakeWorkspace& w) { w.running.push_back({.name = "X", .bundleId = "", .pid = 31}); },
+         {{}, 31}},
+        {"an entry named .app",
+         [](FakeWorkspace& w) { w.folders["/Applications/Utilities"].push_back(".APP"); },
+         {"/Applications/Utilities/.APP", {}}},
+    };
+    for (const char* name : {"", ".app", ".App"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string{name} + " with " + c.what);
+            setScene();
+            c.change(fake.workspace);
+            expectFound(findApp(name), c.want);
+        }
+    }
+}
+
+TEST(FindApp, LowerCasesTheSameWhateverTheLocale) {
+    // Turkish lower-cases "I" to a dotless "ı"; the lookup must not.
+    const icu::Locale before = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    setScene();
+    fake.workspace.running.push_back({.name = "inbox", .pid = 40});
+    expectFound(findApp("INBOX"), {{}, 40});
+    icu::Locale::setDefault(before, status);
+}
+
+TEST(FindApp, ANameWithoutADotSkipsTheIdentifierLookup) {
+    resetFake();
+    fake.workspace.running = {{.name = "Finder", .bundleId = "com.apple.finder", .pid = 10}};
+    fake.workspace.bundleIdUrls = {{"pages", "/Elsewhere/Pages.app"}};
+    fake.workspace.folders = {{"/Applications", {"Keynote.app", "pages.APP", "Pages.app"}}};
+
+    expectFound(findApp("Pages"), {"/Applications/pages.APP", {}});
+    EXPECT_EQ(fake.log, (Log{"runningApplications", "localizedName 10", "bundleIdentifier 10",
+                             "applicationFolders", "homeDirectoryForCurrentUser",
+                             "applicationBundleEnding", "contentsOfDirectory /Applications",
+                             "fileUrlWithPath /Applications/pages.APP"}));
+}
+
+TEST(FindApp, ADottedNameTheWorkspaceDoesNotKnowGoesOnToTheFolders) {
+    resetFake();
+    fake.workspace.folders = {{"/System/Applications/Utilities", {"Org.Example.Tool.app"}},
+                              {home, {"org.example.tool.app"}}};
+
+    expectFound(findApp("org.example.TOOL.app"),
+                {"/System/Applications/Utilities/Org.Example.Tool.app", {}});
+    EXPECT_EQ(fake.log,
+              (Log{"runningApplications", "urlForApplicationWithBundleIdentifier org.example.tool",
+                   "applicationFolders", "homeDirectoryForCurrentUser", "applicationBundleEnding",
+                   "contentsOfDirectory /Applications", "contentsOfDirectory /System/Applications",
+                   "contentsOfDirectory /System/Applications/Utilities",
+                   "fileUrlWithPath /System/Applications/Utilities/Org.Example.Tool.app"}));
+}
+
+TEST(FindApp, SearchesTheFoldersThePlatformNamesWithItsEnding) {
+    resetFake();
+    fake.workspace.applicationFolders = {
+        {"/home/u/.local/share/applications", "/usr/share/applications"}};
+    fake.workspace.bundleEnding = ".desktop";
+    fake.workspace.folders = {
+        {"/usr/share/applications", {"gedit.app", "org.gnome.gedit.desktop"}}};
+
+    expectFound(findApp("org.gnome.gedit"),
+                {"/usr/share/applications/org.gnome.gedit.desktop", {}});
+    expectFound(findApp("gedit"), {});
+}
+
+TEST(Resolve, AlwaysAnswersWithAppAndFound) {
+    struct Case {
+        json request;
+        json want;
+    };
+    const json notes = {{"name", "Notes"}, {"bundleId", "com.apple.Notes"}};
+    const Case cases[] = {
+        // A running match answers with its full form, also without a bundle URL.
+        {{{"id", 1}, {"cmd", "resolve"}, {"name", "webs"}},
+         {{"id", 1},
+          {"ok", true},
+          {"found", true},
+          {"app",
+           {{"name", "webs"}, {"bundleId", "org.example.webs"}, {"pid", 12}, {"active", false}}}}},
+        // An installed one with its bundle form.
+        {{{"id", 2}, {"cmd", "resolve"}, {"name", "Notes.app"}},
+         {{"id", 2}, {"ok", true}, {"found", true}, {"app", notes}}},
+        // Found, but there is no bundle to describe.
+        {{{"id", 3}, {"cmd", "resolve"}, {"name", "Terminal"}},
+         {{"id", 3}, {"ok", true}, {"found", true}, {"app", json::object()}}},
+        {{{"id", 4}, {"cmd", "resolve"}, {"name", "Nothing"}},
+         {{"id", 4}, {"ok", true}, {"found", false}, {"app", json::object()}}},
+        // A name that is not text is the empty name.
+        {{{"id", 5}, {"cmd", "resolve"}, {"name", 7}},
+         {{"id", 5}, {"ok", true}, {"found", false}, {"app", json::object()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.dump());
+        setScene();
+        fake.workspace.running.erase(fake.workspace.running.begin() + 1);  // Notes is not running
+        fake.workspace.bundles["/Applications/Notes.app"] = {.texts = {{"CFBundleName", "Notes"}},
+                                                             .identifier = "com.apple.Notes"};
+        EXPECT_EQ(handleRequest(c.request), c.want);
+    }
+}
+
+}  // namespace

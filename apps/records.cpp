@@ -1,0 +1,83 @@
+#include "apps/records.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "access/access_ptr.h"
+
+namespace {
+
+constexpr std::size_t maxListed = 60;
+
+// A value that is present but not text counts as missing; an empty text is a name.
+std::optional<std::string> infoText(const platform::Bundle& bundle, const char* key) {
+    platform::InfoValue value = platform::infoValue(bundle, key);
+    if (!value.present) return std::nullopt;
+    return std::move(value.text);
+}
+
+// Single precision, rounded to nearest. A finite double beyond float's range has no defined
+// conversion in C++, so it saturates at the largest float of its sign. Infinities stay infinite
+// and NaN stays NaN: float holds both, so their conversion is exact. (A request cannot carry
+// either; the JSON reader refuses numbers out of double's range.)
+float toFloat(double value) {
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (std::isfinite(value)) {
+        if (value > largest) return std::numeric_limits<float>::max();
+        if (value < -largest) return -std::numeric_limits<float>::max();
+    }
+    return static_cast<float>(value);
+}
+
+}  // namespace
+
+json appInfo(const platform::RunningApp& app) {
+    if (!app) return json::object();
+    // Read in this order: name, identifier, process, active.
+    std::string name = platform::localizedName(*app).value_or(std::string{});
+    std::string bundleId = platform::bundleIdentifier(*app).value_or(std::string{});
+    const int64_t pid = platform::processIdentifier(*app);
+    const bool active = platform::isActive(*app);
+    return {{"name", std::move(name)},
+            {"bundleId", std::move(bundleId)},
+            {"pid", pid},
+            {"active", active}};
+}
+
+json describe(const std::optional<platform::Url>& url) {
+    if (!url) return json::object();
+    const platform::BundleRef bundle = platform::bundleAtUrl(*url);
+    if (!bundle) return json::object();
+    std::optional<std::string> name = infoText(*bundle, "CFBundleDisplayName");
+    if (!name) name = infoText(*bundle, "CFBundleName");
+    if (!name) name = platform::lastPathComponentWithoutExtension(*url);
+    return {{"name", std::move(*name)},
+            {"bundleId", platform::bundleIdentifier(*bundle).value_or(std::string{})}};
+}
+
+json runningApps() {
+    json records = json::array();
+    for (const platform::RunningApp& app : platform::runningApplications()) {
+        if (records.size() == maxListed) break;
+        if (app && platform::activationPolicy(*app) == platform::activationPolicyRegular) {
+            records.push_back(appInfo(app));
+        }
+    }
+    return records;
+}
+
+json frontmostApp() { return appInfo(platform::frontmostApplication()); }
+
+json appAt(double x, double y) {
+    const AccessibilityPtr systemWide{platform::createSystemWideElement()};
+    platform::AccessibilityObject* raw = nullptr;
+    const int status =
+        platform::copyElementAtPosition(systemWide.get(), toFloat(x), toFloat(y), &raw);
+    const AccessibilityPtr hit{raw};
+    if (status != platform::axSuccess || !hit) return frontmostApp();
+    int32_t pid = 0;  // stays 0 when the owner cannot be told
+    platform::elementPid(hit.get(), &pid);
+    return appInfo(platform::runningApplicationWithPid(pid));
+}
