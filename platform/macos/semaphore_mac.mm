@@ -6,6 +6,7 @@
 
 #include <dispatch/dispatch.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -23,10 +24,12 @@ SemaphoreRef createSemaphore(long count) {
 
 void signalSemaphore(Semaphore& semaphore) { dispatch_semaphore_signal(semaphore.semaphore); }
 
+// A day at most, and nothing for NaN or a negative wait, so that the nanoseconds always fit.
 void waitSemaphore(Semaphore& semaphore, double seconds) {
+    const double bounded = seconds > 0 ? std::min(seconds, 24.0 * 60 * 60) : 0.0;
     dispatch_semaphore_wait(
         semaphore.semaphore,
-        dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(seconds * NSEC_PER_SEC)));
+        dispatch_time(DISPATCH_TIME_NOW, static_cast<int64_t>(bounded * NSEC_PER_SEC)));
 }
 
 }  // namespace platform
