@@ -28,8 +28,8 @@ struct Point {
     friend bool operator==(const Point&, const Point&) = default;
 };
 
-// The source every event is made from, or null when the system gives none (then every create*
-// call below yields null too).
+// The source every event is made from, or null when the system gives none. The create* calls
+// take it as it is: some systems still make events without a source, others make none.
 EventSource* createEventSource();
 
 Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButton button);
