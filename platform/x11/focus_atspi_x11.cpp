@@ -45,7 +45,9 @@ bool busMayExist() {
     return display && rootHasProperty(display, "AT_SPI_BUS");
 }
 
-void prepare() {
+// Whether the accessibility bus can be reached now. The library's own calls end the process
+// (g_error) when it cannot, so nothing else is called before this has said yes.
+bool connected() {
     static bool started = false;
     if (!started) {
         g_log_set_writer_func(dropStructured, nullptr, nullptr);
@@ -53,12 +55,14 @@ void prepare() {
         g_set_print_handler(dropPrint);
         g_set_printerr_handler(dropPrint);
         atspi_set_timeout(callTimeoutMs, callTimeoutMs);
-        // A failed first connection is tried again by the library on the next call.
+        // A failed first connection is tried again below, on every call.
         atspi_init();
         started = true;
     }
+    if (!atspi_get_a11y_bus()) return false;
     for (int i = 0; i < maxDispatches && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
+    return true;
 }
 
 template <typename T>
@@ -112,8 +116,7 @@ std::optional<std::string> focusedRole(AtspiAccessible* application) {
 }  // namespace
 
 std::optional<std::string> focusedRoleInProcess(int32_t pid) {
-    if (!busMayExist()) return std::nullopt;
-    prepare();
+    if (!busMayExist() || !connected()) return std::nullopt;
     GError* error = nullptr;
     const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return std::nullopt;

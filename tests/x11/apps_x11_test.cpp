@@ -342,10 +342,17 @@ TEST_F(AppsX11, SecureFocusIsFalseWithoutABus) {
     startWindowManager();
     TestApp& gtk = startApp("gtk");
     tell(gtk, "focus password");
-    const auto helper = startQuietHelper();
-    EXPECT_EQ(ask(*helper, {{"cmd", "secureFocus"}}), (json{{"ok", true}, {"secure", false}}));
-    EXPECT_EQ(helper->finish(), 0);
-    EXPECT_EQ(readFile(errPath_), "");
+    // No address at all, then one where no bus answers.
+    for (const char* address : {static_cast<const char*>(nullptr), "unix:path=/nonexistent/bus"}) {
+        SCOPED_TRACE(address ? address : "no address");
+        address ? setenv("DBUS_SESSION_BUS_ADDRESS", address, 1)
+                : unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const auto helper = startQuietHelper();
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        EXPECT_EQ(ask(*helper, {{"cmd", "secureFocus"}}), (json{{"ok", true}, {"secure", false}}));
+        EXPECT_EQ(helper->finish(), 0);
+        EXPECT_EQ(readFile(errPath_), "");
+    }
 }
 
 }  // namespace
