@@ -5,7 +5,9 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <ctime>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "input/events.h"
@@ -31,6 +33,9 @@ struct EventSource {
     std::vector<KeyCode> heldKeys;
     std::vector<unsigned> heldButtons;
     std::vector<HeldCombo> combos;
+    // When the last event that sent anything began its posting; the pause after it counts from
+    // there. Taken by that pause.
+    std::optional<timespec> postStarted;
     // A high surrogate that ended the last typed string, waiting for its low half.
     char16_t pendingHigh = 0;
 };

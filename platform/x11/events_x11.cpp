@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/sleep_posix.h"
 #include "platform/x11/cleanup_x11.h"
 #include "platform/x11/display_x11.h"
 #include "platform/x11/held_x11.h"
@@ -173,6 +174,11 @@ void postEvent(Event* event) {
     if (!event) return;
     const std::lock_guard<std::mutex> lock{displayLock()};
     EventSource& source = *event->source;
+    // The key-up that carries a string again sends nothing, and must not move the start of the
+    // pause that follows the typing.
+    if (!(event->kind == Event::Kind::key && event->carriesText && !event->keyDown)) {
+        source.postStarted = monotonicNow();
+    }
     switch (event->kind) {
         case Event::Kind::mouse: return postMouse(source, event->mouseType, event->at);
         case Event::Kind::scroll:

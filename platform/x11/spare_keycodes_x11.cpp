@@ -7,7 +7,7 @@
 
 namespace platform {
 
-std::chrono::microseconds spareReuseAge{20000};
+std::chrono::microseconds spareReuseAge{150000};
 
 namespace {
 

@@ -34,10 +34,16 @@ TEST_F(BackendTest, SurrogatesPairAcrossStringsAndUnpairedOnesAreDropped) {
         {{u"f\xDE00\xD83D"}, "f"},
         {{u"g"}, "g"},  // the high surrogate left over from the case before is dropped
     };
-    setenv("DISPLAY", server_->display().c_str(), 1);
+    const std::string display = server_->display();
+    // The source lives until the process exits and cleans up then, so the server must outlive
+    // it: handlers run in reverse order of registration.
+    static std::unique_ptr<XServer> kept;
+    kept = std::move(server_);
+    std::atexit([] { kept.reset(); });
+    setenv("DISPLAY", display.c_str(), 1);
     platform::EventSource* source = platform::createEventSource();
     ASSERT_NE(source, nullptr);
-    TextWindow window{server_->display()};
+    TextWindow window{display};
     ASSERT_TRUE(window.ready());
     for (const Case& c : cases) {
         const std::size_t start = window.text().size();
