@@ -1,6 +1,7 @@
 #include "text_window.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <clocale>
@@ -31,6 +32,19 @@ TextWindow::TextWindow(const std::string& display) {
     while (event.type != MapNotify);
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     if (ic_) XSetICFocus(ic_);
+    // Xlib loads its keyboard description at the first look-up and only then starts to follow
+    // changes to it; loaded late, it can miss a binding made in between.
+    if (ic_) {
+        XEvent probe{};
+        probe.xkey.type = KeyPress;
+        probe.xkey.display = display_;
+        probe.xkey.window = window_;
+        probe.xkey.keycode = XKeysymToKeycode(display_, XK_a);
+        char buffer[8];
+        KeySym keysym = 0;
+        Status status = 0;
+        Xutf8LookupString(ic_, &probe.xkey, buffer, sizeof buffer, &keysym, &status);
+    }
     XSync(display_, False);
     ready_ = ic_ != nullptr;
     thread_ = std::thread([this] { run(); });
