@@ -14,7 +14,7 @@ constexpr const char* xvfb = "/usr/bin/Xvfb";
 
 bool XServer::available() { return access(xvfb, X_OK) == 0; }
 
-XServer::XServer() {
+XServer::XServer(const std::vector<std::string>& extraArguments) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) return;
     pid_ = fork();
@@ -25,8 +25,13 @@ XServer::XServer() {
         dup2(null, 1);
         dup2(null, 2);
         // -noreset: the server keeps its keymap when the last client leaves, as a desktop does.
-        execl(xvfb, xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-              "-noreset", static_cast<char*>(nullptr));
+        std::vector<std::string> argv{xvfb,  "-displayfd", "3",   "-screen",  "0",
+                                      "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+        argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+        std::vector<char*> args;
+        for (std::string& arg : argv) args.push_back(arg.data());
+        args.push_back(nullptr);
+        execv(xvfb, args.data());
         _exit(127);
     }
     close(ready[1]);

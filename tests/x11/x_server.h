@@ -4,10 +4,12 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 class XServer {
 public:
-    XServer();
+    // `extraArguments` go to Xvfb after the usual ones.
+    explicit XServer(const std::vector<std::string>& extraArguments = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
