@@ -1,13 +1,12 @@
 // Event operations on X11: an event records what the input rules set on it, and posting
 // performs it with XTest on the display that stands as the source.
-#include "input/events.h"
-
 #include <X11/keysym.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "input/events.h"
 #include "platform/posix/sleep_posix.h"
 #include "platform/x11/cleanup_x11.h"
 #include "platform/x11/display_x11.h"
@@ -180,10 +179,12 @@ void postEvent(Event* event) {
         source.postStarted = monotonicNow();
     }
     switch (event->kind) {
-        case Event::Kind::mouse: return postMouse(source, event->mouseType, event->at);
+        case Event::Kind::mouse:
+            return postMouse(source, event->mouseType, event->at);
         case Event::Kind::scroll:
             return postScroll(source, event->verticalLines, event->horizontalLines);
-        case Event::Kind::key: return postKey(source, *event);
+        case Event::Kind::key:
+            return postKey(source, *event);
     }
 }
 

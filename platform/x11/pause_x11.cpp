@@ -24,8 +24,8 @@ void sleepMicroseconds(uint32_t microseconds) {
         const timespec posted = *source->postStarted;
         source->postStarted.reset();
         const timespec earliest = later(now, -std::min(pause, mostAbsorbedNanoseconds));
-        const bool recent = posted.tv_sec > earliest.tv_sec ||
-                            (posted.tv_sec == earliest.tv_sec && posted.tv_nsec >= earliest.tv_nsec);
+        const bool recent = posted.tv_sec > earliest.tv_sec || (posted.tv_sec == earliest.tv_sec &&
+                                                                posted.tv_nsec >= earliest.tv_nsec);
         start = recent ? posted : earliest;
     }
     sleepUntil(later(start, pause));

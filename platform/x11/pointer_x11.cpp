@@ -54,7 +54,9 @@ void postMouse(EventSource& source, MouseType type, Point at) {
     const int y = clampCoordinate(at.y);
     switch (type) {
         case MouseType::moved:
-        case MouseType::leftDragged: moveTo(source, x, y); break;
+        case MouseType::leftDragged:
+            moveTo(source, x, y);
+            break;
         case MouseType::leftDown:
             moveIfElsewhere(source, x, y);
             pressButton(source, leftButton);

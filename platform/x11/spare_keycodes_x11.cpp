@@ -91,9 +91,8 @@ void restoreSpares(Display* display, Keymap& keymap, SparePool& pool) {
         if (slot.bound != NoSymbol) bound.push_back(&slot);
     }
     if (bound.empty()) return;
-    const auto latest = std::max_element(bound.begin(), bound.end(), [](auto* a, auto* b) {
-        return a->lastPress < b->lastPress;
-    });
+    const auto latest = std::max_element(
+        bound.begin(), bound.end(), [](auto* a, auto* b) { return a->lastPress < b->lastPress; });
     waitUntilOldEnough(**latest);
     for (SpareSlot* slot : bound) {
         unbind(display, keymap, slot->keycode);

@@ -15,7 +15,11 @@ struct Keymap;
 
 // A client turns a keycode into a keysym only when it processes the event, with the mapping
 // it fetched after the last MappingNotify, so a keycode rebound too soon after its press is
-// read with the new keysym. Measured against a GTK entry on a loaded machine (bench/).
+// read with the new keysym. Found with bench/x11_reuse_age.py against a GTK text view, typing
+// 60 distinct characters outside the keymap: with 17 busy processes on 15 cores, 40 ms garbled
+// 5 rounds of 8 and 60 ms none; with 30, 60 ms garbled 1 of 20 and 80 ms none; with 45, 100 ms
+// garbled 1 of 15 and 120 ms none. 150 ms keeps a margin above the worst of these, and still
+// lets 19 spares type about 125 new characters a second.
 extern std::chrono::microseconds spareReuseAge;
 
 struct SpareSlot {

@@ -20,12 +20,18 @@ bool isLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 KeySym keysymOf(char32_t codePoint) {
     switch (codePoint) {
         case '\n':
-        case '\r': return XK_Return;
-        case '\t': return XK_Tab;
-        case '\b': return XK_BackSpace;
-        case 0x1B: return XK_Escape;
-        case 0x7F: return XK_Delete;
-        default: break;
+        case '\r':
+            return XK_Return;
+        case '\t':
+            return XK_Tab;
+        case '\b':
+            return XK_BackSpace;
+        case 0x1B:
+            return XK_Escape;
+        case 0x7F:
+            return XK_Delete;
+        default:
+            break;
     }
     if (codePoint < 0x20 || (codePoint >= 0x80 && codePoint < 0xA0)) return NoSymbol;
     if (codePoint <= 0xFF) return codePoint;

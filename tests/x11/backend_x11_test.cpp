@@ -1,7 +1,9 @@
 // The backend's own operations on a private server, for what the protocol cannot carry: UTF-16
 // strings whose surrogates are unpaired (a JSON text never holds one).
+// The fixture brings GoogleTest, which must come before Xlib and its macros.
+// clang-format off
 #include "x11_fixture.h"
-
+// clang-format on
 #include <cstdlib>
 
 #include "input/events.h"
@@ -27,9 +29,14 @@ TEST_F(BackendTest, SurrogatesPairAcrossStringsAndUnpairedOnesAreDropped) {
         std::string want;
     };
     const Case cases[] = {
-        {{u"ab\xD83D", u"\xDE00" u"c"}, "ab\U0001F600c"},
+        {{u"ab\xD83D",
+          u"\xDE00"
+          u"c"},
+         "ab\U0001F600c"},
         {{u"ab\xD83D", u"c"}, "abc"},
-        {{u"\xDE00" u"d"}, "d"},
+        {{u"\xDE00"
+          u"d"},
+         "d"},
         {{u"e\xD83D\xD83D\xDE00"}, "e\U0001F600"},
         {{u"f\xDE00\xD83D"}, "f"},
         {{u"g"}, "g"},  // the high surrogate left over from the case before is dropped

@@ -1,11 +1,13 @@
 // What "key" posts: the key's keysym with its modifiers held around it, and nothing left down
 // afterwards, not even by a helper that was killed.
+// The fixture brings GoogleTest, which must come before Xlib and its macros.
+// clang-format off
 #include "x11_fixture.h"
-
+// clang-format on
 #include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 

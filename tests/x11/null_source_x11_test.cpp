@@ -1,6 +1,9 @@
 // A server without XTEST gives the helper no event source: it answers every command as it does
 // with no display at all, and posts nothing.
+// The fixture brings GoogleTest, which must come before Xlib and its macros.
+// clang-format off
 #include "x11_fixture.h"
+// clang-format on
 
 namespace {
 

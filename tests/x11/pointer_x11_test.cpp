@@ -1,7 +1,9 @@
 // What "move", "click", "drag" and "scroll" post, as the server's RECORD stream and a GTK window
 // see it.
+// The fixture brings GoogleTest, which must come before Xlib and its macros.
+// clang-format off
 #include "x11_fixture.h"
-
+// clang-format on
 #include <algorithm>
 #include <cmath>
 
@@ -43,14 +45,15 @@ TEST_F(PointerTest, ClickPressesAndReleasesTheChosenButtonAtThePoint) {
         int want;  // X button
         int clicks;
     };
-    const Case cases[] = {{"left", 1, 1, 1}, {"right", 1, 3, 1}, {"Right", 2, 1, 2},
-                          {"right", 7, 3, 3}};
+    const Case cases[] = {
+        {"left", 1, 1, 1}, {"right", 1, 3, 1}, {"Right", 2, 1, 2}, {"right", 7, 3, 3}};
     auto helper = startHelper();
     for (const Case& c : cases) {
         RecordObserver record{server_->display()};
         ASSERT_TRUE(record.recording());
-        perform(*helper,
-                {{"cmd", "click"}, {"x", 200}, {"y", 150}, {"button", c.button}, {"count", c.count}});
+        perform(
+            *helper,
+            {{"cmd", "click"}, {"x", 200}, {"y", 150}, {"button", c.button}, {"count", c.count}});
         std::vector<DeviceEvent> want;
         for (int i = 0; i < c.clicks; ++i) {
             want.push_back({ButtonPress, c.want, 200, 150});

@@ -11,13 +11,13 @@
 #include <vector>
 
 struct KeyReceived {
-    KeySym keysym = 0;    // of the key's unshifted level
-    unsigned state = 0;   // modifier state at the press
+    KeySym keysym = 0;   // of the key's unshifted level
+    unsigned state = 0;  // modifier state at the press
     friend bool operator==(const KeyReceived&, const KeyReceived&) = default;
 };
 
 class TextWindow {
-public:
+  public:
     explicit TextWindow(const std::string& display);
     ~TextWindow();
     TextWindow(const TextWindow&) = delete;
@@ -29,7 +29,7 @@ public:
     std::string text();
     std::vector<KeyReceived> keys();
 
-private:
+  private:
     void run();
     bool mark(long what);
     Display* display_ = nullptr;

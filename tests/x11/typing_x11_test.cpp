@@ -1,7 +1,9 @@
 // What "type" makes arrive: exactly the text, in an observer window and in a GTK text view,
 // whether its characters are on the keymap or not, with no spare keycode left bound after.
+// The fixture brings GoogleTest, which must come before Xlib and its macros.
+// clang-format off
 #include "x11_fixture.h"
-
+// clang-format on
 #include "text_window.h"
 
 namespace {
@@ -15,11 +17,13 @@ struct Text {
 // chunks; the Cyrillic line has more distinct letters than there are spare keycodes.
 const Text texts[] = {
     {"ascii", "Hello, World! 0123456789 ~`@#$%^&*()_+-={}[]|\\:;\"'<>?,./"},
-    {"latin-1", "d\u00e9j\u00e0 vu \u00d1 \u00df \u00ff \u00bf\u00a1 \u00ab\u00bb \u00b5\u00a0\u00e6"},
-    {"cyrillic", "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442"
-                 "\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 \u0444\u0440\u0430\u043d"
-                 "\u0446\u0443\u0437\u0441\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a, "
-                 "\u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e"},
+    {"latin-1",
+     "d\u00e9j\u00e0 vu \u00d1 \u00df \u00ff \u00bf\u00a1 \u00ab\u00bb \u00b5\u00a0\u00e6"},
+    {"cyrillic",
+     "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442"
+     "\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 \u0444\u0440\u0430\u043d"
+     "\u0446\u0443\u0437\u0441\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a, "
+     "\u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e"},
     {"cjk", "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 \u4e2d\u6587 \ud55c\uad6d\uc5b4"},
     {"emoji", "abcdefghijklmno\U0001F600 ok \U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7"},
     {"combining", "e\u0301 a\u0308 n\u0303 \u0939\u093f\u0928\u094d\u0926\u0940"},

@@ -14,8 +14,8 @@ void X11Test::TearDown() {
 }
 
 std::unique_ptr<ChildProcess> X11Test::startHelper() {
-    auto helper = std::make_unique<ChildProcess>(std::vector<std::string>{HELPER_PATH},
-                                                 server_->display());
+    auto helper =
+        std::make_unique<ChildProcess>(std::vector<std::string>{HELPER_PATH}, server_->display());
     EXPECT_TRUE(helper->started());
     // The first answer means start-up, with its clean-up of leftovers, is over.
     EXPECT_EQ(helper->ask(R"({"id":1,"cmd":"ping"})"), R"({"id":1,"ok":true,"version":1})");
@@ -65,7 +65,8 @@ std::vector<std::vector<KeySym>> X11Test::keymap() {
     XDisplayKeycodes(display_, &min, &max);
     KeySym* keysyms = XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &per);
     std::vector<std::vector<KeySym>> rows;
-    for (int i = 0; i <= max - min; ++i) rows.emplace_back(keysyms + i * per, keysyms + (i + 1) * per);
+    for (int i = 0; i <= max - min; ++i)
+        rows.emplace_back(keysyms + i * per, keysyms + (i + 1) * per);
     XFree(keysyms);
     return rows;
 }

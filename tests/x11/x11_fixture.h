@@ -2,10 +2,11 @@
 // looks at the server's state through a connection of the test's own.
 #pragma once
 
-// GoogleTest before Xlib: Xlib defines macros (None, Bool) that GoogleTest uses as names.
+// GoogleTest before Xlib, which defines macros (None, Bool) that GoogleTest uses as names.
+// clang-format off
 #include <gtest/gtest.h>
-
 #include <X11/Xlib.h>
+// clang-format on
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -16,7 +17,7 @@
 #include "x_server.h"
 
 class X11Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -25,8 +25,8 @@ XServer::XServer(const std::vector<std::string>& extraArguments) {
         dup2(null, 1);
         dup2(null, 2);
         // -noreset: the server keeps its keymap when the last client leaves, as a desktop does.
-        std::vector<std::string> argv{xvfb,  "-displayfd", "3",   "-screen",  "0",
-                                      "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> argv{xvfb,           "-displayfd", "3",   "-screen", "0",
+                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
         argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> args;
         for (std::string& arg : argv) args.push_back(arg.data());
