@@ -1,5 +1,6 @@
 #include "platform/x11/keymap_x11.h"
 
+#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -7,7 +8,21 @@
 
 namespace platform {
 
+namespace {
+
+// Once Xlib speaks XKB on a connection (the state query does), the server tells it of mapping
+// changes with XKB events instead of the core MappingNotify, and only when asked to.
+void followChanges(Display* display, Keymap& keymap) {
+    int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &opcode, &event, &error, &major, &minor)) return;
+    constexpr unsigned long changes = XkbMapNotifyMask | XkbNewKeyboardNotifyMask;
+    if (XkbSelectEvents(display, XkbUseCoreKbd, changes, changes)) keymap.xkbEvent = event;
+}
+
+}  // namespace
+
 void loadKeymap(Display* display, Keymap& keymap) {
+    if (keymap.xkbEvent < 0) followChanges(display, keymap);
     XDisplayKeycodes(display, &keymap.minKeycode, &keymap.maxKeycode);
     const int count = keymap.maxKeycode - keymap.minKeycode + 1;
     int per = 0;
@@ -23,6 +38,10 @@ void refreshKeymap(Display* display, Keymap& keymap) {
     bool changed = false;
     while (XCheckTypedEvent(display, MappingNotify, &event)) {
         if (event.xmapping.request == MappingKeyboard) changed = true;
+    }
+    while (keymap.xkbEvent >= 0 && XCheckTypedEvent(display, keymap.xkbEvent, &event)) {
+        const int type = reinterpret_cast<XkbEvent*>(&event)->any.xkb_type;
+        if (type == XkbMapNotify || type == XkbNewKeyboardNotify) changed = true;
     }
     if (changed) loadKeymap(display, keymap);
 }

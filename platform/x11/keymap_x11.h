@@ -14,6 +14,7 @@ struct Keymap {
     int maxKeycode = 7;
     int perKeycode = 0;
     std::vector<KeySym> keysyms;  // perKeycode columns for each keycode from minKeycode on
+    int xkbEvent = -1;            // the XKB extension's event type, once changes are followed
 };
 
 // The keycode that types a keysym, and whether Shift must be held for it (the keysym sits on
@@ -23,6 +24,7 @@ struct Stroke {
     bool shift = false;
 };
 
+// Loads the mapping and, the first time, asks the server to tell of changes to it.
 void loadKeymap(Display* display, Keymap& keymap);
 
 // Reloads the mapping when the server announced a change since the last look. Asks nothing of

@@ -4,6 +4,8 @@
 // clang-format off
 #include "x11_fixture.h"
 // clang-format on
+#include <X11/keysym.h>
+
 #include "text_window.h"
 
 namespace {
@@ -74,6 +76,21 @@ TEST_F(TypingTest, GtkTextViewReceivesExactlyTheText) {
         helper->finish();
         EXPECT_EQ(keymap(), before) << "a spare keycode is left bound";
     }
+}
+
+TEST_F(TypingTest, FollowsKeymapChangesOfOtherClients) {
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "type"}, {"text", "ab"}});
+    // The key of "a" now types "q": "a" has to come from elsewhere.
+    KeySym q[2] = {XK_q, XK_Q};
+    XChangeKeyboardMapping(display_, XKeysymToKeycode(display_, XK_a), 2, q, 1);
+    XSync(display_, False);
+    perform(*helper, {{"cmd", "type"}, {"text", "ab"}});
+    perform(*helper, {{"cmd", "key"}, {"keys", "a"}});
+    window.settle();
+    EXPECT_EQ(window.text(), "ababa");
 }
 
 }  // namespace
