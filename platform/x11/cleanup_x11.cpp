@@ -3,7 +3,10 @@
 #include <X11/extensions/XInput.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -86,35 +89,39 @@ void cleanUpAtExit() {
     cleanUp(*source);
 }
 
-sigset_t terminationSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGHUP);
-    return signals;
+int signalPipe[2] = {-1, -1};
+
+void noteSignal(int signal) {
+    const int saved = errno;
+    const auto number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &number, 1);
+    errno = saved;
 }
 
-// Xlib may not be called from a signal handler, so the signals are taken on a thread of their
-// own, which cleans up under the display lock (never in the middle of a posted event) and then
-// ends the process by the same signal.
+// Xlib may not be called from a signal handler, and blocking the signals for a sigwait thread
+// would hand the blocked mask on to every program the helper launches. So the handler only
+// writes the signal's number into a pipe; a thread of its own reads it, cleans up under the
+// display lock (never in the middle of a posted event) and ends the process by the same signal.
 void watchTerminationSignals(EventSource& source) {
-    sigset_t signals = terminationSignals();
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([&source, signals] {
-        int signal = 0;
-        if (sigwait(&signals, &signal) != 0) return;
+    if (pipe2(signalPipe, O_CLOEXEC) != 0) return;
+    std::thread([&source] {
+        unsigned char number = 0;
+        while (read(signalPipe[0], &number, 1) != 1) {
+            if (errno != EINTR) return;
+        }
         // The lock stays taken, so the request thread posts nothing more.
         displayLock().lock();
         cleanUp(source);
-        std::signal(signal, SIG_DFL);
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, signal);
-        pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-        raise(signal);
-        _exit(128 + signal);
+        std::signal(number, SIG_DFL);
+        raise(number);
+        _exit(128 + number);
     }).detach();
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    // Interrupted reads of the request stream resume by themselves.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // performs it with XTest on the display that stands as the source.
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,10 +42,8 @@ constexpr std::pair<uint64_t, KeySym> modifierKeys[] = {
 };
 
 bool holds(const EventSource& source, KeyCode keycode) {
-    for (KeyCode held : source.heldKeys) {
-        if (held == keycode) return true;
-    }
-    return false;
+    return std::find(source.heldKeys.begin(), source.heldKeys.end(), keycode) !=
+           source.heldKeys.end();
 }
 
 std::optional<KeyCode> modifierKeycode(const EventSource& source, KeySym keysym) {

@@ -79,6 +79,11 @@ std::optional<KeyCode> spareFor(Display* display, Keymap& keymap, SparePool& poo
     return oldest->keycode;
 }
 
+bool isSpare(const SparePool& pool, KeyCode keycode) {
+    return std::any_of(pool.slots.begin(), pool.slots.end(),
+                       [&](const SpareSlot& slot) { return slot.keycode == keycode; });
+}
+
 void notePressed(SparePool& pool, KeyCode keycode) {
     for (SpareSlot& slot : pool.slots) {
         if (slot.keycode == keycode) slot.lastPress = Clock::now();

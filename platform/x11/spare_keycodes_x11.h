@@ -41,6 +41,8 @@ void findSpares(Display* display, Keymap& keymap, SparePool& pool);
 std::optional<KeyCode> spareFor(Display* display, Keymap& keymap, SparePool& pool, KeySym keysym,
                                 const std::vector<KeyCode>& held);
 
+bool isSpare(const SparePool& pool, KeyCode keycode);
+
 // Marks the press of a spare keycode as having reached the server now.
 void notePressed(SparePool& pool, KeyCode keycode);
 

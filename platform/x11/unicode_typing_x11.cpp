@@ -49,13 +49,6 @@ Modifiers currentModifiers(Display* display) {
     return {(state.mods & ShiftMask) != 0, (state.locked_mods & LockMask) != 0};
 }
 
-bool isSpare(const SparePool& pool, KeyCode keycode) {
-    for (const SpareSlot& slot : pool.slots) {
-        if (slot.keycode == keycode) return true;
-    }
-    return false;
-}
-
 void typeWithSpare(EventSource& source, KeySym keysym) {
     const std::optional<KeyCode> keycode =
         spareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);

@@ -77,17 +77,25 @@ TEST_F(KeyTest, StartUpReleasesWhatAKilledRunLeftPressed) {
 
 TEST_F(KeyTest, TerminationSignalReleasesAndRestoresEverything) {
     const auto before = keymap();
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        auto helper = startHelper();
-        // Long enough to be cut off in the middle, with spare keycodes bound.
-        std::string text;
-        for (int i = 0; i < 40; ++i) text += "Жѣ日本😀ŷ";
-        helper->writeLine(nlohmann::json{{"id", 2}, {"cmd", "type"}, {"text", text}}.dump());
-        usleep(60000);
-        const int status = helper->kill(signal);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-        EXPECT_EQ(keysDown(), std::vector<int>{}) << signal;
-        EXPECT_EQ(keymap(), before) << signal;
+    // Long enough to be cut off in the middle, with spare keycodes bound.
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Жѣ日本😀ŷ";
+    for (bool busy : {true, false}) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            auto helper = startHelper();
+            if (busy) {
+                helper->writeLine(
+                    nlohmann::json{{"id", 2}, {"cmd", "type"}, {"text", text}}.dump());
+                usleep(60000);
+            } else {
+                // Waiting for the next request, with the bindings of the last one still cached.
+                perform(*helper, {{"cmd", "type"}, {"text", "Жѣ日本😀ŷ"}});
+            }
+            const int status = helper->kill(signal);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_EQ(keysDown(), std::vector<int>{}) << signal << " busy " << busy;
+            EXPECT_EQ(keymap(), before) << signal << " busy " << busy;
+        }
     }
 }
 
