@@ -1,7 +1,6 @@
 #include "platform/x11/unicode_typing_x11.h"
 
 #include <X11/XKBlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <optional>
@@ -40,13 +39,21 @@ KeySym keysymOf(char32_t codePoint) {
 
 struct Modifiers {
     bool shift = false;     // held by someone, so it cannot be left out
-    bool capsLock = false;  // locked, so it turns the level of letters
+    bool capsLock = false;  // locked
 };
 
 Modifiers currentModifiers(Display* display) {
     XkbStateRec state{};
     if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return {};
     return {(state.mods & ShiftMask) != 0, (state.locked_mods & LockMask) != 0};
+}
+
+// Caps Lock turns the case of every letter a toolkit decodes, a spare's too (the server gives a
+// Unicode pair no level that Lock could select), so it is lifted while the characters are typed
+// and locked again after them. Each event carries the state it was made in, so a client that
+// processes it late still decodes it unlocked.
+void setCapsLock(Display* display, bool locked) {
+    XkbLockModifiers(display, XkbUseCoreKbd, LockMask, locked ? LockMask : 0);
 }
 
 void typeWithSpare(EventSource& source, KeySym keysym) {
@@ -64,10 +71,7 @@ void typeKeysym(EventSource& source, KeySym keysym, const Modifiers& held) {
     const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
     if (!stroke || isSpare(source.spares, stroke->keycode)) return typeWithSpare(source, keysym);
 
-    KeySym lower = NoSymbol, upper = NoSymbol;
-    XConvertCase(keysym, &lower, &upper);
-    const bool letter = lower != upper;
-    const bool needShift = stroke->shift != (held.capsLock && letter);
+    const bool needShift = stroke->shift;
     // A Shift someone else holds cannot be lifted without touching their keys; the spare's
     // binding types the same keysym on both levels.
     if (held.shift && !needShift) return typeWithSpare(source, keysym);
@@ -84,6 +88,7 @@ void typeKeysym(EventSource& source, KeySym keysym, const Modifiers& held) {
 void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     refreshKeymap(source.display, source.keymap);
     const Modifiers held = currentModifiers(source.display);
+    if (held.capsLock) setCapsLock(source.display, false);
     for (std::size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         char32_t codePoint = unit;
@@ -97,6 +102,7 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
         const KeySym keysym = keysymOf(codePoint);
         if (keysym != NoSymbol) typeKeysym(source, keysym, held);
     }
+    if (held.capsLock) setCapsLock(source.display, true);
     XSync(source.display, False);
 }
 

@@ -4,6 +4,8 @@
 // clang-format off
 #include "x11_fixture.h"
 // clang-format on
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "text_window.h"
@@ -76,6 +78,30 @@ TEST_F(TypingTest, GtkTextViewReceivesExactlyTheText) {
         helper->finish();
         EXPECT_EQ(keymap(), before) << "a spare keycode is left bound";
     }
+}
+
+TEST_F(TypingTest, CapsLockAndAShiftHeldElsewhereChangeNothing) {
+    auto probe = startProbe();
+    auto helper = startHelper();
+    const std::string text = "aB1!z\u00e9\u00c9\u0436\u0416\u03c9";
+    auto tap = [&](KeySym keysym, bool down) {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down, CurrentTime);
+        XSync(display_, False);
+    };
+    tap(XK_Caps_Lock, true);
+    tap(XK_Caps_Lock, false);
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(askProbe(*probe, "text"), text) << "Caps Lock";
+    XkbStateRec state{};
+    XkbGetState(display_, XkbUseCoreKbd, &state);
+    EXPECT_EQ(state.locked_mods & LockMask, LockMask) << "Caps Lock is locked again";
+    tap(XK_Caps_Lock, true);
+    tap(XK_Caps_Lock, false);
+    // Someone else holds Shift (this test's own XTest press, which the helper did not make).
+    tap(XK_Shift_L, true);
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    tap(XK_Shift_L, false);
+    EXPECT_EQ(askProbe(*probe, "text"), text) << "Shift";
 }
 
 TEST_F(TypingTest, FollowsKeymapChangesOfOtherClients) {
