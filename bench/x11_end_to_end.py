@@ -34,7 +34,7 @@ def row(name, pauses_ms, samples, note=""):
     total = median_ms(samples)
     above = total - pauses_ms
     share = f"{100 * above / pauses_ms:6.2f} %" if pauses_ms else "      -"
-    print(f"| {name:<38} | {pauses_ms:>6.0f} | {total:>9.1f} | {above:>8.1f} | {share} | {note}")
+    print(f"| {name:<47} | {pauses_ms:>6.0f} | {total:>9.1f} | {above:>8.1f} | {share} | {note}")
 
 
 def timed_command(argv, env):
@@ -51,9 +51,10 @@ def main():
     try:
         probe = Probe(xvfb.env)
         helper = Helper([binary], xvfb.env)
-        print(f"{repeats} repeats each, medians; Xvfb {xvfb.display}")
-        print(f"| {'command':<38} | pauses | total ms | above ms | above % | text")
-        print(f"|{'-' * 40}|--------|-----------|----------|---------|------")
+        print(f"{repeats} repeats each, medians; Xvfb {xvfb.display}; the text outside the keymap"
+              f" has {len(set(OUTSIDE))} distinct characters")
+        print(f"| {'command':<47} | pauses | total ms | above ms | above % | text")
+        print(f"|{'-' * 49}|--------|-----------|----------|---------|------")
 
         # Clicks far apart in time, so that GTK counts each triple on its own.
         clicks = []
