@@ -6,7 +6,10 @@
 
 namespace platform {
 
-bool isProcessTrusted() { return openedEventSource() != nullptr; }
+bool isProcessTrusted() {
+    const EventSource* source = openedEventSource();
+    return source && !source->lost;
+}
 bool isProcessTrustedWithPrompt() { return isProcessTrusted(); }
 
 AccessibilityObject* createSystemWideElement() { return nullptr; }

@@ -77,6 +77,7 @@ void releaseXTestDevices(Display* display) {
 
 // The caller holds the display lock.
 void cleanUp(EventSource& source) {
+    if (source.lost) return;
     releaseHeld(source);
     source.combos.clear();
     restoreSpares(source.display, source.keymap, source.spares);

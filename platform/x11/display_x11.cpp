@@ -1,7 +1,6 @@
 #include "platform/x11/display_x11.h"
 
 #include <X11/extensions/XTest.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -11,9 +10,12 @@ namespace {
 // request here (say a keycode another client has just rebound) only loses that one event.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
-// A lost server cannot be recovered from. Xlib would print, then exit through the atexit clean-up,
-// which would talk to the dead connection again; every reply is already flushed line by line.
-int quietIOError(Display*) { _exit(1); }
+// Xlib's default prints and then ends the process.
+int quietIOError(Display*) { return 0; }
+
+// A lost server leaves the helper as it is without a display: every command still answered,
+// nothing posted. Xlib marks the connection dead, so the calls under way return at once.
+void markLost(Display*, void* source) { static_cast<EventSource*>(source)->lost = true; }
 
 bool hasXTest(Display* display) {
     int event = 0, error = 0, major = 0, minor = 0;
@@ -42,6 +44,7 @@ EventSource* openEventSource() {
     }
     auto* source = new EventSource;
     source->display = display;
+    XSetIOErrorExitHandler(display, markLost, source);
     opened = source;
     return source;
 }

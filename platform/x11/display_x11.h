@@ -26,6 +26,7 @@ struct HeldCombo {
 
 struct EventSource {
     Display* display = nullptr;
+    bool lost = false;  // the server went away; nothing is posted any more
     Keymap keymap;
     SparePool spares;
     // Keys and buttons this helper has pressed and not yet released, in pressing order, so that

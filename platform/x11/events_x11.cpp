@@ -172,6 +172,7 @@ void postEvent(Event* event) {
     if (!event) return;
     const std::lock_guard<std::mutex> lock{displayLock()};
     EventSource& source = *event->source;
+    if (source.lost) return;
     // The key-up that carries a string again sends nothing, and must not move the start of the
     // pause that follows the typing.
     if (!(event->kind == Event::Kind::key && event->carriesText && !event->keyDown)) {

@@ -89,7 +89,7 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     refreshKeymap(source.display, source.keymap);
     const Modifiers held = currentModifiers(source.display);
     if (held.capsLock) setCapsLock(source.display, false);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < count && !source.lost; ++i) {
         const char16_t unit = units[i];
         char32_t codePoint = unit;
         if (source.pendingHigh && isLow(unit)) {

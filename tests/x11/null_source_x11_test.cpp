@@ -1,5 +1,5 @@
-// A server without XTEST gives the helper no event source: it answers every command as it does
-// with no display at all, and posts nothing.
+// A server without XTEST gives the helper no event source, and a server that goes away takes
+// it: the helper answers every command as it does with no display at all, and posts nothing.
 // The fixture brings GoogleTest, which must come before Xlib and its macros.
 // clang-format off
 #include "x11_fixture.h"
@@ -38,6 +38,27 @@ TEST(NullSourceTest, WithoutXTestEveryCommandIsAnsweredAndNothingPosted) {
     EXPECT_EQ(helper.finish(), 0);
     EXPECT_EQ(pointer(), before);
     XCloseDisplay(display);
+}
+
+TEST(NullSourceTest, AfterTheServerGoesTheHelperAnswersAsWithoutOne) {
+    if (!XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+    auto server = std::make_unique<XServer>();
+    ASSERT_TRUE(server->running());
+    ChildProcess helper{{HELPER_PATH}, server->display()};
+    EXPECT_EQ(helper.ask(R"({"id":1,"cmd":"type","text":"a\u0416"})"), R"({"id":1,"ok":true})");
+    server.reset();
+    struct Case {
+        std::string request;
+        std::string want;
+    };
+    const Case cases[] = {
+        {R"({"id":2,"cmd":"click","x":5,"y":5})", R"({"id":2,"ok":true})"},
+        {R"({"id":3,"cmd":"type","text":"b\u0417"})", R"({"id":3,"ok":true})"},
+        {R"({"id":4,"cmd":"scroll","dy":100000})", R"({"id":4,"ok":true})"},
+        {R"({"id":5,"cmd":"perms"})", R"({"accessibility":false,"id":5,"ok":true})"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(helper.ask(c.request), c.want);
+    EXPECT_EQ(helper.finish(), 0);
 }
 
 }  // namespace
