@@ -58,7 +58,6 @@ std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
     const std::optional<KeyCode> spare =
         spareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
     if (!spare) return std::nullopt;
-    XSync(source.display, False);
     return Stroke{*spare, false};
 }
 

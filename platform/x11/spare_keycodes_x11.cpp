@@ -75,6 +75,7 @@ std::optional<KeyCode> spareFor(Display* display, Keymap& keymap, SparePool& poo
     if (!oldest) return std::nullopt;
     if (oldest->bound != NoSymbol) waitUntilOldEnough(*oldest);
     bind(display, keymap, oldest->keycode, keysym);
+    XSync(display, False);
     oldest->bound = keysym;
     return oldest->keycode;
 }

@@ -37,7 +37,8 @@ struct SparePool {
 void findSpares(Display* display, Keymap& keymap, SparePool& pool);
 
 // The keycode bound to `keysym`, binding the least recently pressed spare not in `held` when
-// none is; waits for that spare's reuse age first. Nothing when every spare is held.
+// none is; waits for that spare's reuse age first, and has the server apply a new binding before
+// it answers. Nothing when every spare is held.
 std::optional<KeyCode> spareFor(Display* display, Keymap& keymap, SparePool& pool, KeySym keysym,
                                 const std::vector<KeyCode>& held);
 

@@ -60,7 +60,6 @@ void typeWithSpare(EventSource& source, KeySym keysym) {
     const std::optional<KeyCode> keycode =
         spareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
     if (!keycode) return;
-    XSync(source.display, False);
     pressKey(source, *keycode);
     releaseKey(source, *keycode);
     XSync(source.display, False);
