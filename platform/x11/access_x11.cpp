@@ -1,11 +1,16 @@
-// Accessibility on X11. Without an event connection there is nothing to trust, and without an
-// accessibility bus there is no focused element.
+// Accessibility on X11. X has no permission to ask for: the helper is trusted when its events
+// will be delivered, that is when the display and XTEST are there. Without an accessibility bus
+// there is no focused element.
 #include "access/accessibility.h"
+#include "platform/x11/display_x11.h"
 
 namespace platform {
 
-bool isProcessTrusted() { return false; }
-bool isProcessTrustedWithPrompt() { return false; }
+bool isProcessTrusted() {
+    const EventSource* source = openedEventSource();
+    return source && !source->lost;
+}
+bool isProcessTrustedWithPrompt() { return isProcessTrusted(); }
 
 AccessibilityObject* createSystemWideElement() { return nullptr; }
 
