@@ -1,9 +1,15 @@
-// Accessibility on X11. Without an event connection there is nothing to trust.
+// Accessibility trust on X11. X has no permission to ask for: the helper is trusted when its events
+// will be delivered, that is when the display and XTEST are there. The elements are in
+// elements_x11.cpp.
 #include "access/accessibility.h"
+#include "platform/x11/display_x11.h"
 
 namespace platform {
 
-bool isProcessTrusted() { return false; }
-bool isProcessTrustedWithPrompt() { return false; }
+bool isProcessTrusted() {
+    const EventSource* source = openedEventSource();
+    return source && !source->lost;
+}
+bool isProcessTrustedWithPrompt() { return isProcessTrusted(); }
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 // The application commands against real windows: a private server, optionally openbox, the test
 // applications of app_windows.py, and desktop entries in a fixture XDG folder.
+#include <X11/Xatom.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,28 +84,52 @@ protected:
     }
 
     void startWindowManager() {
-        windowManager_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, server_->display());
+        withSystemData([this] {
+            windowManager_ = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, server_->display());
+        });
         ASSERT_TRUE(eventually([this] { return windowManagerRunning(); }));
     }
 
+    // Starts what needs the system's data folders (a window manager's themes, a bus's services),
+    // which the fixture folders replace for everything else.
+    template <typename Start>
+    void withSystemData(Start start) {
+        setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
+        start();
+        setenv("XDG_DATA_DIRS", (root_ / "system").c_str(), 1);
+    }
+
+    // A property left by a window manager that has gone names a window that is gone too.
     bool windowManagerRunning() {
-        const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        const Window check = rootWindowProperty("_NET_SUPPORTING_WM_CHECK");
+        return check && windowProperty(check, "_NET_SUPPORTING_WM_CHECK") == check;
+    }
+
+    Window rootWindowProperty(const char* name) {
+        return windowProperty(DefaultRootWindow(display_), name);
+    }
+
+    // A window that `owner` names in a property, or 0.
+    Window windowProperty(Window owner, const char* name) {
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data);
-        const bool there = data && count == 1;
+        XGetWindowProperty(display_, owner, XInternAtom(display_, name, False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data);
+        const Window window =
+            data && format == 32 && count == 1 ? *reinterpret_cast<const Window*>(data) : 0;
         if (data) XFree(data);
-        return there;
+        return window;
     }
 
     // Starts a test application (under `wrapper` when given) and waits for its windows.
     TestApp& startApp(const std::string& kind, std::vector<std::string> wrapper = {}) {
         wrapper.insert(wrapper.end(), {"/usr/bin/python3", APP_WINDOWS_PATH, kind});
-        TestApp app{std::make_unique<ChildProcess>(wrapper, server_->display()), {}};
+        TestApp app;
+        withSystemData(
+            [&] { app.process = std::make_unique<ChildProcess>(wrapper, server_->display()); });
         for (;;) {
             const std::optional<std::string> line = app.process->readLine();
             if (!line) break;
@@ -189,7 +215,7 @@ protected:
     fs::path root_;
     fs::path errPath_;
     std::unique_ptr<ChildProcess> windowManager_;
-    std::vector<TestApp> apps_;
+    std::deque<TestApp> apps_;  // stable references as it grows
 };
 
 void AppsX11::listAndLocate(bool managed) {
@@ -228,18 +254,10 @@ void AppsX11::listAndLocate(bool managed) {
                          {record("Pair Windows", "pair-app", pair.pid(), pairFront),
                           record("Testfenster", "org.example.Fixture", gtk.pid(), !pairFront)}}}));
         if (managed) {
-            Window active = 0;
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0, after = 0;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(display_, DefaultRootWindow(display_),
-                               XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
-                               AnyPropertyType, &type, &format, &count, &after, &data);
-            if (data && count == 1) active = static_cast<Window>(*reinterpret_cast<long*>(data));
-            if (data) XFree(data);
+            const Window active = rootWindowProperty("_NET_ACTIVE_WINDOW");
             const auto& own = step.front.windows;
-            EXPECT_NE(std::find(own.begin(), own.end(), active), own.end());
+            EXPECT_NE(std::find(own.begin(), own.end(), active), own.end())
+                << std::hex << active << " " << ::testing::PrintToString(own);
         }
     }
 

@@ -1,0 +1,52 @@
+// The X display connection that stands as the event source, and everything the backend keeps
+// about it for the life of the process.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "input/events.h"
+#include "platform/x11/keymap_x11.h"
+#include "platform/x11/spare_keycodes_x11.h"
+
+namespace platform {
+
+// A key pressed by a key-down event, with the modifier keys pressed for it, so that its key-up
+// releases exactly those.
+struct HeldCombo {
+    uint16_t code = 0;  // the event's virtual key code
+    KeyCode key = 0;
+    std::vector<KeyCode> modifiers;
+};
+
+struct EventSource {
+    Display* display = nullptr;
+    bool lost = false;  // the server went away; nothing is posted any more
+    Keymap keymap;
+    SparePool spares;
+    // Keys and buttons this helper has pressed and not yet released, in pressing order, so that
+    // nothing is left down when it ends.
+    std::vector<KeyCode> heldKeys;
+    std::vector<unsigned> heldButtons;
+    std::vector<HeldCombo> combos;
+    // When the last event that sent anything began its posting; the pause after it counts from
+    // there. Taken by that pause.
+    std::optional<timespec> postStarted;
+    // A high surrogate that ended the last typed string, waiting for its low half.
+    char16_t pendingHigh = 0;
+};
+
+// Opens the display named by DISPLAY; null when there is none or it lacks XTEST.
+EventSource* openEventSource();
+// The source opened at start-up, or null.
+EventSource* openedEventSource();
+
+// Serialises every use of the display between the request thread and the termination thread.
+std::mutex& displayLock();
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+"""A GTK 3 window that tells what the toolkit made of the input it received.
+
+The window sits at the root's origin: a click area at y 0-199 and a text view at y 200-399 with
+the keyboard focus. Commands on standard input, one a line, each answered by one JSON line:
+  presses  the button presses seen since the last ask, as [button, clicks] pairs (clicks 1, 2 or
+           3 for GTK's single, double and triple press events)
+  text     the text view's contents, which are then cleared
+It prints "ready" once the window is mapped and focused.
+"""
+import json
+import os
+import sys
+
+os.environ["NO_AT_BRIDGE"] = "1"
+os.environ["GDK_BACKEND"] = "x11"
+
+import gi  # noqa: E402
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402
+
+CLICKS = {
+    Gdk.EventType.BUTTON_PRESS: 1,
+    Gdk.EventType.DOUBLE_BUTTON_PRESS: 2,
+    Gdk.EventType.TRIPLE_BUTTON_PRESS: 3,
+}
+
+sys.stdout.reconfigure(encoding="utf-8")
+presses = []
+window = Gtk.Window(title="probe")
+window.set_default_size(600, 400)
+window.move(0, 0)
+box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+area = Gtk.EventBox()
+area.set_size_request(600, 200)
+area.connect("button-press-event", lambda _w, e: presses.append([e.button, CLICKS.get(e.type, 0)]))
+view = Gtk.TextView()
+view.set_size_request(600, 200)
+box.pack_start(area, False, False, 0)
+box.pack_start(view, True, True, 0)
+window.add(box)
+
+
+def settle():
+    # Every event the server sent before this point is then in the queue, and handled.
+    window.get_display().sync()
+    while Gtk.events_pending():
+        Gtk.main_iteration_do(False)
+
+
+def answer(value):
+    sys.stdout.write(json.dumps(value, ensure_ascii=False) + "\n")
+    sys.stdout.flush()
+
+
+def on_command(channel, _condition):
+    line = channel.readline()
+    if not line:
+        Gtk.main_quit()
+        return False
+    settle()
+    command = line.strip()
+    if command == "presses":
+        answer(presses[:])
+        presses.clear()
+    elif command == "text":
+        buffer = view.get_buffer()
+        answer(buffer.get_text(buffer.get_start_iter(), buffer.get_end_iter(), True))
+        buffer.set_text("")
+    else:
+        answer(None)
+    return True
+
+
+announced = False
+
+
+def on_focus(*_args):
+    global announced
+    if not announced:
+        announced = True
+        answer("ready")
+    return False
+
+
+def on_map(*_args):
+    view.grab_focus()
+    window.get_window().focus(Gdk.CURRENT_TIME)
+    return False
+
+
+window.connect("map-event", on_map)
+window.connect("focus-in-event", on_focus)
+window.show_all()
+GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.IO_IN | GLib.IO_HUP, on_command)
+Gtk.main()

@@ -1,0 +1,115 @@
+// What "key" posts: the key's keysym with its modifiers held around it, and nothing left down
+// afterwards, not even by a helper that was killed.
+// The fixture brings GoogleTest, which must come before Xlib and its macros.
+// clang-format off
+#include "x11_fixture.h"
+// clang-format on
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include "text_window.h"
+
+namespace {
+
+class KeyTest : public X11Test {};
+
+std::vector<KeyReceived> withoutModifiers(std::vector<KeyReceived> keys) {
+    std::erase_if(keys, [](const KeyReceived& k) { return IsModifierKey(k.keysym); });
+    return keys;
+}
+
+TEST_F(KeyTest, CombinationArrivesAsItsKeysymWithItsModifiers) {
+    struct Case {
+        std::string keys;
+        KeySym keysym;
+        unsigned state;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"cmd+shift+t", XK_t, Mod4Mask | ShiftMask, "T"},
+        {"ctrl+a", XK_a, ControlMask, "\x01"},
+        {"return", XK_Return, 0, "\r"},
+        {"f5", XK_F5, 0, ""},
+        {"shift+=", XK_equal, ShiftMask, "+"},
+        {"alt+fn+;", XK_semicolon, Mod1Mask, ";"},
+        {"backspace", XK_BackSpace, 0, "\b"},
+        {"forwarddelete", XK_Delete, 0, "\x7f"},
+    };
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    for (const Case& c : cases) {
+        const std::size_t seen = window.keys().size();
+        const std::size_t typed = window.text().size();
+        perform(*helper, {{"cmd", "key"}, {"keys", c.keys}});
+        window.settle();
+        const std::vector<KeyReceived> keys = window.keys();
+        EXPECT_EQ(withoutModifiers({keys.begin() + static_cast<long>(seen), keys.end()}),
+                  (std::vector<KeyReceived>{{c.keysym, c.state}}))
+            << c.keys;
+        EXPECT_EQ(window.text().substr(typed), c.text) << c.keys;
+        EXPECT_EQ(keysDown(), std::vector<int>{}) << c.keys;
+    }
+}
+
+TEST_F(KeyTest, StartUpReleasesWhatAKilledRunLeftPressed) {
+    // A run killed between key-down and key-up leaves its XTest presses behind.
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    const KeyCode super = XKeysymToKeycode(display_, XK_Super_L);
+    XTestFakeKeyEvent(display_, super, True, CurrentTime);
+    XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XSync(display_, False);
+    ASSERT_EQ(keysDown().size(), 2u);
+
+    auto helper = startHelper();
+    EXPECT_EQ(keysDown(), std::vector<int>{});
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+    EXPECT_EQ(mask & Button1Mask, 0u);
+}
+
+TEST_F(KeyTest, TerminationSignalReleasesAndRestoresEverything) {
+    const auto before = keymap();
+    // Long enough to be cut off in the middle, with spare keycodes bound.
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Жѣ日本😀ŷ";
+    for (bool busy : {true, false}) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            auto helper = startHelper();
+            if (busy) {
+                helper->writeLine(
+                    nlohmann::json{{"id", 2}, {"cmd", "type"}, {"text", text}}.dump());
+                usleep(60000);
+            } else {
+                // Waiting for the next request, with the bindings of the last one still cached.
+                perform(*helper, {{"cmd", "type"}, {"text", "Жѣ日本😀ŷ"}});
+            }
+            const int status = helper->kill(signal);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+            EXPECT_EQ(keysDown(), std::vector<int>{}) << signal << " busy " << busy;
+            EXPECT_EQ(keymap(), before) << signal << " busy " << busy;
+        }
+    }
+}
+
+TEST_F(KeyTest, StartUpRestoresSpareKeycodesAKilledRunLeftBound) {
+    const auto before = keymap();
+    {
+        auto helper = startHelper();
+        perform(*helper, {{"cmd", "type"}, {"text", "Жѣ日本😀"}});
+        EXPECT_NE(keymap(), before);
+        helper->kill(SIGKILL);
+    }
+    EXPECT_NE(keymap(), before);
+    auto helper = startHelper();
+    EXPECT_EQ(keymap(), before);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// What "move", "click", "drag" and "scroll" post, as the server's RECORD stream and a GTK window
+// see it.
+// The fixture brings GoogleTest, which must come before Xlib and its macros.
+// clang-format off
+#include "x11_fixture.h"
+// clang-format on
+#include <algorithm>
+#include <cmath>
+
+#include "record_observer.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<DeviceEvent> without(int type, std::vector<DeviceEvent> events) {
+    std::erase_if(events, [&](const DeviceEvent& e) { return e.type == type; });
+    return events;
+}
+
+class PointerTest : public X11Test {};
+
+TEST_F(PointerTest, MoveLandsOnTheRoundedPointHeldToTheScreen) {
+    struct Case {
+        double x, y;
+        std::pair<int, int> want;
+    };
+    const Case cases[] = {
+        {321.4, 654.6, {321, 655}},
+        {0.5, 1023.49, {1, 1023}},
+        {-50, -7, {0, 0}},
+        {1e12, -1e12, {1279, 0}},
+    };
+    auto helper = startHelper();
+    for (const Case& c : cases) {
+        perform(*helper, {{"cmd", "move"}, {"x", c.x}, {"y", c.y}});
+        EXPECT_EQ(pointer(), c.want) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(PointerTest, ClickPressesAndReleasesTheChosenButtonAtThePoint) {
+    struct Case {
+        std::string button;
+        int count;
+        int want;  // X button
+        int clicks;
+    };
+    const Case cases[] = {
+        {"left", 1, 1, 1}, {"right", 1, 3, 1}, {"Right", 2, 1, 2}, {"right", 7, 3, 3}};
+    auto helper = startHelper();
+    for (const Case& c : cases) {
+        RecordObserver record{server_->display()};
+        ASSERT_TRUE(record.recording());
+        perform(
+            *helper,
+            {{"cmd", "click"}, {"x", 200}, {"y", 150}, {"button", c.button}, {"count", c.count}});
+        std::vector<DeviceEvent> want;
+        for (int i = 0; i < c.clicks; ++i) {
+            want.push_back({ButtonPress, c.want, 200, 150});
+            want.push_back({ButtonRelease, c.want, 200, 150});
+        }
+        EXPECT_EQ(without(MotionNotify, record.stop()), want) << c.button << " " << c.count;
+        EXPECT_EQ(pointer(), std::make_pair(200, 150));
+    }
+}
+
+TEST_F(PointerTest, GtkSeesDoubleAndTripleClicks) {
+    auto probe = startProbe();
+    auto helper = startHelper();
+    // Far apart, so that one click does not count towards the next.
+    perform(*helper, {{"cmd", "click"}, {"x", 100}, {"y", 100}, {"count", 2}});
+    EXPECT_EQ(askProbe(*probe, "presses"), json::parse("[[1,1],[1,1],[1,2]]"));
+    perform(*helper, {{"cmd", "click"}, {"x", 400}, {"y", 100}, {"count", 3}});
+    EXPECT_EQ(askProbe(*probe, "presses"), json::parse("[[1,1],[1,1],[1,2],[1,1],[1,3]]"));
+}
+
+TEST_F(PointerTest, DragHoldsTheButtonThroughTwentyMotions) {
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "move"}, {"x", 600}, {"y", 600}});
+    RecordObserver record{server_->display()};
+    ASSERT_TRUE(record.recording());
+    perform(*helper, {{"cmd", "drag"}, {"x", 10}, {"y", 20}, {"x2", 210}, {"y2", 121}});
+    std::vector<DeviceEvent> want{{MotionNotify, 0, 10, 20}, {ButtonPress, 1, 10, 20}};
+    for (int i = 1; i <= 20; ++i) {
+        const double t = i / 20.0;
+        want.push_back({MotionNotify, 0, static_cast<int>(std::lround(200 * t + 10)),
+                        static_cast<int>(std::lround(101 * t + 20))});
+    }
+    want.push_back({ButtonRelease, 1, 210, 121});
+    EXPECT_EQ(record.stop(), want);
+}
+
+TEST_F(PointerTest, ScrollPostsOneNotchPerLineOnTheWheelButtons) {
+    struct Case {
+        int dx, dy;
+        std::vector<int> want;  // buttons pressed, in order
+    };
+    const Case cases[] = {
+        {0, 3, {4, 4, 4}},
+        {0, -2, {5, 5}},
+        {2, 0, {6, 6}},
+        {-1, 0, {7}},
+        {1, -1, {5, 6}},
+        {0, 0, {}},
+        {0, 2147483647, std::vector<int>(1000, 4)},
+        {-2147483647 - 1, 0, std::vector<int>(1000, 7)},
+    };
+    auto helper = startHelper();
+    for (const Case& c : cases) {
+        RecordObserver record{server_->display()};
+        ASSERT_TRUE(record.recording());
+        perform(*helper, {{"cmd", "scroll"}, {"x", 300}, {"y", 200}, {"dx", c.dx}, {"dy", c.dy}});
+        std::vector<DeviceEvent> want;
+        for (int button : c.want) {
+            want.push_back({ButtonPress, button, 300, 200});
+            want.push_back({ButtonRelease, button, 300, 200});
+        }
+        EXPECT_EQ(without(MotionNotify, record.stop()), want) << c.dx << "," << c.dy;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include "x11_fixture.h"
+
+void X11Test::SetUp() {
+    if (!XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+    server_ = std::make_unique<XServer>();
+    ASSERT_TRUE(server_->running());
+    display_ = XOpenDisplay(server_->display().c_str());
+    ASSERT_NE(display_, nullptr);
+}
+
+void X11Test::TearDown() {
+    if (display_) XCloseDisplay(display_);
+    server_.reset();
+}
+
+std::unique_ptr<ChildProcess> X11Test::startHelper() {
+    auto helper =
+        std::make_unique<ChildProcess>(std::vector<std::string>{HELPER_PATH}, server_->display());
+    EXPECT_TRUE(helper->started());
+    // The first answer means start-up, with its clean-up of leftovers, is over.
+    EXPECT_EQ(helper->ask(R"({"id":1,"cmd":"ping"})"), R"({"id":1,"ok":true,"version":1})");
+    return helper;
+}
+
+void X11Test::perform(ChildProcess& helper, nlohmann::json request) {
+    request["id"] = 9;
+    const auto reply = helper.ask(request.dump());
+    ASSERT_TRUE(reply.has_value()) << request.dump();
+    EXPECT_EQ(nlohmann::json::parse(*reply), (nlohmann::json{{"id", 9}, {"ok", true}}));
+}
+
+std::unique_ptr<ChildProcess> X11Test::startProbe() {
+    auto probe = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", GTK_PROBE_PATH}, server_->display());
+    EXPECT_EQ(probe->readLine(), R"("ready")");
+    return probe;
+}
+
+nlohmann::json X11Test::askProbe(ChildProcess& probe, const std::string& command) {
+    const auto line = probe.ask(command);
+    if (!line) return nullptr;
+    return nlohmann::json::parse(*line);
+}
+
+std::pair<int, int> X11Test::pointer() {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+    return {x, y};
+}
+
+std::vector<int> X11Test::keysDown() {
+    char bits[32];
+    XQueryKeymap(display_, bits);
+    std::vector<int> down;
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (bits[keycode / 8] & (1 << (keycode % 8))) down.push_back(keycode);
+    }
+    return down;
+}
+
+std::vector<std::vector<KeySym>> X11Test::keymap() {
+    int min = 0, max = 0, per = 0;
+    XDisplayKeycodes(display_, &min, &max);
+    KeySym* keysyms = XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &per);
+    std::vector<std::vector<KeySym>> rows;
+    for (int i = 0; i <= max - min; ++i)
+        rows.emplace_back(keysyms + i * per, keysyms + (i + 1) * per);
+    XFree(keysyms);
+    return rows;
+}
