@@ -174,10 +174,10 @@ bool isRegular(Display* display, Window window) {
 std::optional<int32_t> clientPid(Display* display, Window window) {
     int event = 0, error = 0;
     if (!XResQueryExtension(display, &event, &error)) return std::nullopt;
-    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success) return std::nullopt;
+    if (XResQueryClientIds(display, 1, &wanted, &count, &values) != Success) return std::nullopt;
     std::optional<int32_t> pid;
     for (long i = 0; i < count && !pid; ++i) {
         const pid_t found = XResGetClientPid(&values[i]);
