@@ -1,7 +1,5 @@
 // The workspace keeps a connection of its own, apart from the event source: it works without
 // XTEST, and the event source's connection is shared with the thread that releases held keys.
-#include <unistd.h>
-
 #include "platform/x11/windows_x11.h"
 
 namespace platform::x11 {
@@ -12,17 +10,24 @@ namespace {
 // and the property read it belongs to simply gives nothing. Xlib's default would print and exit.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
-// A lost server cannot be recovered from, and Xlib's default would print to stderr first.
-int quietIOError(Display*) { _exit(1); }
+// Xlib's default prints to stderr first; the exit handler below decides what follows.
+int quietIOError(Display*) { return 0; }
+
+// A lost server leaves the workspace as it is without a display: no application runs. Xlib marks
+// the connection dead, so the calls under way return at once.
+bool lost = false;
+void markLost(Display*, void*) { lost = true; }
 
 }  // namespace
 
 Display* workspaceDisplay() {
     static Display* display = nullptr;
+    if (lost) return nullptr;
     if (!display) {
         XSetErrorHandler(ignoreError);
         XSetIOErrorHandler(quietIOError);
         display = XOpenDisplay(nullptr);
+        if (display) XSetIOErrorExitHandler(display, markLost, nullptr);
     }
     return display;
 }

@@ -16,9 +16,10 @@ struct RunningApplication {
 
 namespace {
 
-RunningApp firstWhere(bool (*wanted)(const x11::AppSnapshot&, int32_t), int32_t pid) {
+template <typename Wanted>
+RunningApp firstApp(Wanted wanted) {
     for (x11::AppSnapshot& app : x11::runningAppSnapshots()) {
-        if (wanted(app, pid)) return std::make_shared<RunningApplication>(std::move(app));
+        if (wanted(app)) return std::make_shared<RunningApplication>(std::move(app));
     }
     return nullptr;
 }
@@ -34,11 +35,11 @@ std::vector<RunningApp> runningApplications() {
 }
 
 RunningApp frontmostApplication() {
-    return firstWhere([](const x11::AppSnapshot& app, int32_t) { return app.active; }, 0);
+    return firstApp([](const x11::AppSnapshot& app) { return app.active; });
 }
 
 RunningApp runningApplicationWithPid(int32_t pid) {
-    return firstWhere([](const x11::AppSnapshot& app, int32_t p) { return app.pid == p; }, pid);
+    return firstApp([pid](const x11::AppSnapshot& app) { return app.pid == pid; });
 }
 
 std::optional<std::string> localizedName(const RunningApplication& app) {
@@ -77,9 +78,15 @@ void openApplication(const Url& url, const OpenConfiguration&, LaunchCompletion 
         completion(nullptr, std::move(error));
     };
     const std::optional<x11::DesktopEntry> entry = x11::desktopEntryAtPath(url.path);
-    if (!entry) return x11::reportDetached("not a desktop entry", std::move(done));
+    if (!entry) {
+        x11::reportDetached("not a desktop entry", std::move(done));
+        return;
+    }
     x11::CommandLine line = x11::commandLineOf(*entry);
-    if (line.error) return x11::reportDetached(*line.error, std::move(done));
+    if (line.error) {
+        x11::reportDetached(*line.error, std::move(done));
+        return;
+    }
     x11::startDetached(std::move(line.arguments), entry->value("Path").value_or(""),
                        std::move(done));
 }

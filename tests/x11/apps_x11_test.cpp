@@ -373,4 +373,22 @@ TEST_F(AppsX11, SecureFocusIsFalseWithoutABus) {
     }
 }
 
+TEST_F(AppsX11, ALostServerLeavesNoApplicationRunning) {
+    TestApp& pair = startApp("pair");
+    const auto helper = startQuietHelper();
+    EXPECT_EQ(app(*helper, {{"cmd", "resolve"}, {"name", "pair windows"}})["pid"], pair.pid());
+
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    server_.reset();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ask(*helper, {{"cmd", "apps"}}), (json{{"ok", true}, {"apps", json::array()}}));
+        EXPECT_EQ(app(*helper, {{"cmd", "frontmost"}}), json::object());
+        EXPECT_EQ(app(*helper, {{"cmd", "appAt"}, {"x", 100}, {"y", 100}}), json::object());
+        EXPECT_EQ(ask(*helper, {{"cmd", "secureFocus"}}), (json{{"ok", true}, {"secure", false}}));
+    }
+    EXPECT_EQ(helper->finish(), 0);
+    EXPECT_EQ(readFile(errPath_), "");
+}
+
 }  // namespace
