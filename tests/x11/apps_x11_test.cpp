@@ -63,6 +63,10 @@ protected:
         setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         unsetenv("AT_SPI_BUS_ADDRESS");
+        // The entry names are read in the locale a test sets, whatever the machine's.
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        unsetenv("LANG");
         writeEntry("home/applications/pair-app.desktop",
                    "Name=Pair Windows\nStartupWMClass=Pair\nExec=true\n");
         writeEntry("system/applications/org.example.Fixture.desktop",
