@@ -1,10 +1,11 @@
+#!/usr/bin/python3
 """Round-trip time of one "apps" and one "secureFocus" request through the helper's pipes, on a
 private Xvfb with openbox and the three test applications of tests/x11/app_windows.py (the GTK
 one on its own accessibility bus, focus in its password entry), with 200 desktop entries
 installed, about what a full desktop has: every "apps" call reads them all to name the
 applications.
 
-  /usr/bin/python3 bench/apps_x11_bench.py build/input-helper [calls]
+Usage: apps_x11_bench.py HELPER [CALLS]   (HELPER: build/input-helper)
 
 Prints the median, lowest and highest of `calls` (default 100) sequential requests of each kind.
 """
@@ -17,25 +18,11 @@ import sys
 import tempfile
 import time
 
+from xsession import Xvfb
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ENTRIES = 200
 APP_WINDOWS = os.path.join(HERE, "..", "tests", "x11", "app_windows.py")
-
-
-def start_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            sys.exit("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 def start_app(kind, env, wrapper=()):
@@ -72,8 +59,8 @@ def main():
     calls = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     runtime = tempfile.mkdtemp(prefix="apps-bench-")
     os.chmod(runtime, 0o700)
-    server, display = start_server()
-    env = {k: v for k, v in os.environ.items()
+    server = Xvfb()
+    env = {k: v for k, v in server.env.items()
            if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS")}
     data = os.path.join(runtime, "data")
     os.makedirs(os.path.join(data, "applications"))
@@ -81,7 +68,7 @@ def main():
         with open(os.path.join(data, "applications", f"org.example.App{i}.desktop"), "w") as f:
             f.write(f"[Desktop Entry]\nType=Application\nName=App {i}\nName[de]=Anw {i}\n"
                     f"Exec=app{i} %U\nIcon=app{i}\nStartupWMClass=App{i}\n")
-    env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=data)
+    env.update(XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=data)
     started = []
     try:
         started.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
@@ -114,8 +101,7 @@ def main():
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
-        server.terminate()
-        server.wait()
+        server.close()
         shutil.rmtree(runtime, ignore_errors=True)
 
 
