@@ -130,10 +130,15 @@ protected:
 
     // Starts a test application (under `wrapper` when given) and waits for its windows.
     TestApp& startApp(const std::string& kind, std::vector<std::string> wrapper = {}) {
+        const bool ownBus = !wrapper.empty();
         wrapper.insert(wrapper.end(), {"/usr/bin/python3", APP_WINDOWS_PATH, kind});
         TestApp app;
+        // Without a bus of its own, GTK's accessibility bridge must not go looking for one: a bus
+        // it autolaunched would be one the helper finds.
+        if (!ownBus) setenv("NO_AT_BRIDGE", "1", 1);
         withSystemData(
             [&] { app.process = std::make_unique<ChildProcess>(wrapper, server_->display()); });
+        unsetenv("NO_AT_BRIDGE");
         for (;;) {
             const std::optional<std::string> line = app.process->readLine();
             if (!line) break;
