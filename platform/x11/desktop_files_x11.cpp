@@ -263,33 +263,40 @@ std::optional<DesktopEntry> desktopEntryAtPath(const std::string& path) {
     return readDesktopEntry(path, id);
 }
 
-std::vector<DesktopEntry> installedEntries() {
-    std::vector<DesktopEntry> entries;
+namespace {
+
+// Every entry of every folder, folders in order; an id seen in an earlier folder shadows the
+// same id further down, whatever that earlier file holds.
+std::vector<Listed> visibleListing() {
+    std::vector<Listed> visible;
     std::set<std::string> seen;
     for (const std::string& folder : applicationFolderPaths()) {
         std::vector<Listed> listed;
         listEntries(folder, "", 0, listed);
-        for (const Listed& item : listed) {
-            if (!seen.insert(item.id).second) continue;
-            std::optional<DesktopEntry> entry = readDesktopEntry(item.path, item.id);
-            if (entry && !entry->hidden()) entries.push_back(std::move(*entry));
+        for (Listed& item : listed) {
+            if (seen.insert(item.id).second) visible.push_back(std::move(item));
         }
+    }
+    return visible;
+}
+
+}  // namespace
+
+std::vector<DesktopEntry> installedEntries() {
+    std::vector<DesktopEntry> entries;
+    for (const Listed& item : visibleListing()) {
+        std::optional<DesktopEntry> entry = readDesktopEntry(item.path, item.id);
+        if (entry && !entry->hidden()) entries.push_back(std::move(*entry));
     }
     return entries;
 }
 
 std::optional<DesktopEntry> entryWithIdentifier(const std::string& identifier) {
-    std::set<std::string> seen;
-    for (const std::string& folder : applicationFolderPaths()) {
-        std::vector<Listed> listed;
-        listEntries(folder, "", 0, listed);
-        for (const Listed& item : listed) {
-            if (!seen.insert(item.id).second) continue;
-            const std::string bare = item.id.substr(0, item.id.size() - entryEnding.size());
-            if (!equalIgnoringAsciiCase(bare, identifier)) continue;
-            std::optional<DesktopEntry> entry = readDesktopEntry(item.path, item.id);
-            if (entry && !entry->hidden()) return entry;
-        }
+    for (const Listed& item : visibleListing()) {
+        const std::string bare = item.id.substr(0, item.id.size() - entryEnding.size());
+        if (!equalIgnoringAsciiCase(bare, identifier)) continue;
+        std::optional<DesktopEntry> entry = readDesktopEntry(item.path, item.id);
+        if (entry && !entry->hidden()) return entry;
     }
     return std::nullopt;
 }

@@ -20,12 +20,12 @@ def xlib_windows(kind):
 
     d = display.Display()
     screen = d.screen()
-    specs = {
+    frames = {
         "pair": [(60, 80, 300, 200), (700, 80, 300, 200)],
         "utility": [(60, 500, 300, 200)],
     }[kind]
     windows = []
-    for x, y, w, h in specs:
+    for x, y, w, h in frames:
         win = screen.root.create_window(
             x, y, w, h, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
             background_pixel=screen.white_pixel, event_mask=X.StructureNotifyMask)
