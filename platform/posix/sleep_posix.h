@@ -1,13 +1,13 @@
 // Sleeping to a deadline on the monotonic clock.
 #pragma once
 
-#include <ctime>
+#include <chrono>
 
 namespace platform {
 
-timespec monotonicNow();
-timespec later(timespec at, long nanoseconds);
+using MonotonicClock = std::chrono::steady_clock;
+
 // Returns at the deadline, not a signal sooner and hardly a microsecond later.
-void sleepUntil(const timespec& deadline);
+void sleepUntil(MonotonicClock::time_point deadline);
 
 }  // namespace platform

@@ -5,12 +5,12 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
-#include <ctime>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "input/events.h"
+#include "platform/posix/sleep_posix.h"
 #include "platform/x11/keymap_x11.h"
 #include "platform/x11/spare_keycodes_x11.h"
 
@@ -36,7 +36,7 @@ struct EventSource {
     std::vector<HeldCombo> combos;
     // When the last event that sent anything began its posting; the pause after it counts from
     // there. Taken by that pause.
-    std::optional<timespec> postStarted;
+    std::optional<MonotonicClock::time_point> postStarted;
     // A high surrogate that ended the last typed string, waiting for its low half.
     char16_t pendingHigh = 0;
 };

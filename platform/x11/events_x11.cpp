@@ -175,7 +175,7 @@ void postEvent(Event* event) {
     // The key-up that carries a string again sends nothing, and must not move the start of the
     // pause that follows the typing.
     if (!(event->kind == Event::Kind::key && event->carriesText && !event->keyDown)) {
-        source.postStarted = monotonicNow();
+        source.postStarted = MonotonicClock::now();
     }
     switch (event->kind) {
         case Event::Kind::mouse:

@@ -11,24 +11,17 @@
 
 namespace platform {
 
-namespace {
-constexpr long mostAbsorbedNanoseconds = 2000000;
-}
-
 void sleepMicroseconds(uint32_t microseconds) {
-    const long pause = static_cast<long>(microseconds) * 1000;
-    const timespec now = monotonicNow();
-    timespec start = now;
+    constexpr MonotonicClock::duration mostAbsorbed = std::chrono::milliseconds(2);
+    const MonotonicClock::duration pause = std::chrono::microseconds(microseconds);
+    const MonotonicClock::time_point now = MonotonicClock::now();
+    MonotonicClock::time_point start = now;
     EventSource* source = openedEventSource();
     if (source && source->postStarted) {
-        const timespec posted = *source->postStarted;
+        start = std::max(*source->postStarted, now - std::min(pause, mostAbsorbed));
         source->postStarted.reset();
-        const timespec earliest = later(now, -std::min(pause, mostAbsorbedNanoseconds));
-        const bool recent = posted.tv_sec > earliest.tv_sec || (posted.tv_sec == earliest.tv_sec &&
-                                                                posted.tv_nsec >= earliest.tv_nsec);
-        start = recent ? posted : earliest;
     }
-    sleepUntil(later(start, pause));
+    sleepUntil(start + pause);
 }
 
 }  // namespace platform
