@@ -8,7 +8,7 @@
 #include <vector>
 
 class ChildProcess {
-  public:
+public:
     // Starts `argv` with DISPLAY set to `display`; its standard error goes to /dev/null.
     ChildProcess(const std::vector<std::string>& argv, const std::string& display);
     ~ChildProcess();
@@ -29,7 +29,7 @@ class ChildProcess {
     // Sends `signal` and waits for the end; answers the wait status.
     int kill(int signal);
 
-  private:
+private:
     pid_t pid_ = -1;
     int in_ = -1;
     int out_ = -1;

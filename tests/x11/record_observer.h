@@ -20,7 +20,7 @@ struct DeviceEvent {
 };
 
 class RecordObserver {
-  public:
+public:
     explicit RecordObserver(const std::string& display);
     ~RecordObserver();
     RecordObserver(const RecordObserver&) = delete;
@@ -30,7 +30,7 @@ class RecordObserver {
     // Ends the recording; every event the server processed before is in the answer.
     std::vector<DeviceEvent> stop();
 
-  private:
+private:
     static void receive(XPointer self, XRecordInterceptData* data);
     Display* control_ = nullptr;
     Display* data_ = nullptr;

@@ -17,7 +17,7 @@ struct KeyReceived {
 };
 
 class TextWindow {
-  public:
+public:
     explicit TextWindow(const std::string& display);
     ~TextWindow();
     TextWindow(const TextWindow&) = delete;
@@ -29,7 +29,7 @@ class TextWindow {
     std::string text();
     std::vector<KeyReceived> keys();
 
-  private:
+private:
     void run();
     bool mark(long what);
     Display* display_ = nullptr;

@@ -17,7 +17,7 @@
 #include "x_server.h"
 
 class X11Test : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 

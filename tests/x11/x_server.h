@@ -7,7 +7,7 @@
 #include <vector>
 
 class XServer {
-  public:
+public:
     // `extraArguments` go to Xvfb after the usual ones.
     explicit XServer(const std::vector<std::string>& extraArguments = {});
     ~XServer();
@@ -19,7 +19,7 @@ class XServer {
     // ":N"
     const std::string& display() const { return display_; }
 
-  private:
+private:
     pid_t pid_ = -1;
     std::string display_;
 };
