@@ -78,6 +78,12 @@ TEST_F(PointerTest, DragStepsAsDoubleArithmeticGivesThem) {
     EXPECT_EQ(fake.log[9], "mouse 6 at 5,2.5 button 0");
 }
 
+TEST_F(PointerTest, DragStepsRoundTheProductBeforeTheSum) {
+    // A fused multiply-add would give 1.0479999999999998 for the twelfth step's x.
+    drag({0.37, 0}, {1.5, 0});
+    EXPECT_EQ(fake.log[9 + 11 * 5], "mouse 6 at 1.048,0 button 0");
+}
+
 TEST_F(PointerTest, DragEndsAtTheEndPointExactly) {
     // With these values the last step point differs from the end point by rounding.
     const platform::Point from{0.7, 0.7}, to{0.1, 0.1};
