@@ -18,16 +18,15 @@ std::optional<std::string> infoText(const platform::Bundle& bundle, const char* 
     return std::move(value.text);
 }
 
-// Single precision, rounded to nearest. A finite double beyond float's range has no defined
-// conversion in C++, so it saturates at the largest float of its sign. Infinities stay infinite
-// and NaN stays NaN: float holds both, so their conversion is exact. (A request cannot carry
-// either; the JSON reader refuses numbers out of double's range.)
+// Single precision, rounded to nearest as IEEE arithmetic rounds: a double beyond the largest
+// float by half a float step or more becomes infinite, like any conversion on the first platform's
+// hardware. The language leaves conversions out of float's finite range undefined, so the
+// overflow is spelled out.
 float toFloat(double value) {
-    constexpr double largest = std::numeric_limits<float>::max();
-    if (std::isfinite(value)) {
-        if (value > largest) return std::numeric_limits<float>::max();
-        if (value < -largest) return -std::numeric_limits<float>::max();
-    }
+    // Halfway between the largest float and 2^128; a tie goes to the even 2^128, which is infinity.
+    constexpr double overflowFrom = 0x1.ffffffp+127;
+    if (value >= overflowFrom) return std::numeric_limits<float>::infinity();
+    if (value <= -overflowFrom) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
 

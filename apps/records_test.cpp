@@ -121,12 +121,16 @@ TEST(AppAt, HandsOverThePointInSinglePrecision) {
         double x, y;
         const char* want;
     };
-    // Beyond float's range the point saturates rather than converting with undefined behaviour.
+    // Rounded to nearest even beyond float's finite range, where the language leaves the
+    // conversion undefined: just past the largest float stays the largest, from half a step past
+    // it the value is infinite.
     const Case cases[] = {
         {100.5, -20.25, "copyElementAtPosition systemWide 100.5,-20.25"},
         {0.1, 1e-50, "copyElementAtPosition systemWide 0.10000000149011612,0"},
-        {1e300, -1e300,
+        {0x1.fffffefffffffp+127, -0x1.fffffefffffffp+127,
          "copyElementAtPosition systemWide 3.4028234663852886e+38,-3.4028234663852886e+38"},
+        {0x1.ffffffp+127, -0x1.ffffffp+127, "copyElementAtPosition systemWide inf,-inf"},
+        {1e300, -1e300, "copyElementAtPosition systemWide inf,-inf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
