@@ -1,5 +1,6 @@
 #include "apps/lookup.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,9 @@ std::string lookupQuery(const std::string& name) {
 }  // namespace
 
 LookupResult findApp(const std::string& name) {
+    // No application's name comes near this long, and ICU, which the comparisons rest on, takes
+    // 32-bit lengths: such a name matches nothing rather than a shortened copy of itself.
+    if (name.size() > INT32_MAX) return {};
     const std::string query = lookupQuery(name);
     LookupResult running = findRunning(canonicalForm(query));
     if (running.running) return running;

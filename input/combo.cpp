@@ -2,6 +2,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,6 +77,8 @@ EventPtr sendKey(uint16_t code, bool keyDown, uint64_t flags) {
 }  // namespace
 
 bool pressCombo(const std::string& combination) {
+    // Beyond what ICU can hold at once; read as a shorter text it could press the wrong key.
+    if (combination.size() > INT32_MAX) return false;
     const std::vector<icu::UnicodeString> pieces =
         splitPieces(icu::UnicodeString::fromUTF8(combination));
     if (pieces.empty()) return false;

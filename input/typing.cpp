@@ -3,9 +3,11 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <string>
 
 #include "input/event_ptr.h"
 #include "input/post.h"
+#include "protocol/utf8_slices.h"
 
 namespace {
 
@@ -26,9 +28,15 @@ EventPtr sendChunk(const char16_t* units, std::size_t count, bool keyDown) {
 }  // namespace
 
 void typeText(const std::string& text) {
-    const icu::UnicodeString utf16 = icu::UnicodeString::fromUTF8(text);
-    const auto* units = reinterpret_cast<const char16_t*>(utf16.getBuffer());
-    const auto n = static_cast<std::size_t>(utf16.length());
+    std::u16string utf16;
+    for (const std::string_view slice : utf8Slices(text)) {
+        const icu::UnicodeString part = icu::UnicodeString::fromUTF8(
+            icu::StringPiece(slice.data(), static_cast<int32_t>(slice.size())));
+        utf16.append(reinterpret_cast<const char16_t*>(part.getBuffer()),
+                     static_cast<std::size_t>(part.length()));
+    }
+    const char16_t* units = utf16.data();
+    const std::size_t n = utf16.size();
     for (std::size_t i = 0; i < n; i += chunkUnits) {
         const std::size_t count = std::min(chunkUnits, n - i);
         const EventPtr down = sendChunk(units + i, count, true);

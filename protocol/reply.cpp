@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "protocol/utf8_slices.h"
+
 namespace {
 
 void writeText(std::string& out, const std::string& text) {
@@ -76,11 +78,15 @@ bool writeScalar(std::string& out, const json& value) {
     }
 }
 
-bool isValidUtf8(const std::string& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
-    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
-    return status == U_BUFFER_OVERFLOW_ERROR || U_SUCCESS(status);
+bool isValidUtf8(std::string_view text) {
+    for (const std::string_view slice : utf8Slices(text)) {
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t length = 0;
+        u_strFromUTF8(nullptr, 0, &length, slice.data(), static_cast<int32_t>(slice.size()),
+                      &status);
+        if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return false;
+    }
+    return true;
 }
 
 struct Frame {
@@ -117,8 +123,7 @@ std::optional<std::string> serializeReply(const json& value) {
         ++top.next;  // before begin(), which may grow the stack and move `top`
         if (!begin(child)) return std::nullopt;
     }
-    // Out-of-range sizes cannot be checked by the converter, which takes 32-bit lengths.
-    if (out.size() > INT32_MAX || !isValidUtf8(out)) return std::nullopt;
+    if (!isValidUtf8(out)) return std::nullopt;
     return out;
 }
 
