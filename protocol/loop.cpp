@@ -1,5 +1,8 @@
 #include "protocol/loop.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
@@ -11,6 +14,12 @@
 #include "protocol/request.h"
 
 void startUp() {
+    // Nothing of the helper's reaches standard error, also not what a system library might print
+    // there (Xlib does when a display refuses the connection).
+    if (const int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+        dup2(null, STDERR_FILENO);
+        if (null != STDERR_FILENO) close(null);
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // A parent that closes its end must not kill the helper mid-reply: the failed write ends
     // the loop instead.

@@ -4,6 +4,10 @@
 // clang-format off
 #include "x11_fixture.h"
 // clang-format on
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -59,6 +63,45 @@ TEST(NullSourceTest, AfterTheServerGoesTheHelperAnswersAsWithoutOne) {
     };
     for (const Case& c : cases) EXPECT_EQ(helper.ask(c.request), c.want);
     EXPECT_EQ(helper.finish(), 0);
+}
+
+// A server that refuses the helper's connection: Xlib says why on standard error, which must
+// not reach the parent.
+TEST(NullSourceTest, ARefusedConnectionLeavesStandardErrorEmpty) {
+    if (!XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+    char folder[] = "/tmp/input-helper-auth-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string cookie = dir + "/cookie";
+    ASSERT_EQ(std::system(("xauth -q -f " + cookie +
+                           " add :0 . 00112233445566778899aabbccddeeff 2>/dev/null")
+                              .c_str()),
+              0);
+    XServer server{{"-auth", cookie}};
+    ASSERT_TRUE(server.running());
+    {
+        std::ofstream requests(dir + "/in");
+        requests << R"({"id":1,"cmd":"perms"})"
+                 << "\n"
+                 << R"({"id":2,"cmd":"apps"})"
+                 << "\n"
+                 << R"({"id":3,"cmd":"secureFocus"})"
+                 << "\n";
+    }
+    const std::string command = "DISPLAY=" + server.display() + " XAUTHORITY=" + dir +
+                                "/none " HELPER_PATH " <" + dir + "/in >" + dir + "/out 2>" + dir +
+                                "/err";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto contents = [](const std::string& path) {
+        std::ifstream file(path);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_EQ(contents(dir + "/out"),
+              "{\"accessibility\":false,\"id\":1,\"ok\":true}\n"
+              "{\"apps\":[],\"id\":2,\"ok\":true}\n"
+              "{\"id\":3,\"ok\":true,\"secure\":false}\n");
+    EXPECT_EQ(contents(dir + "/err"), "");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
