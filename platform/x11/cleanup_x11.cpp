@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -86,7 +87,7 @@ void cleanUp(EventSource& source) {
 void cleanUpAtExit() {
     EventSource* source = openedEventSource();
     if (!source) return;
-    const std::lock_guard<std::mutex> lock{displayLock()};
+    const std::lock_guard<std::timed_mutex> lock{displayLock()};
     cleanUp(*source);
 }
 
@@ -110,9 +111,12 @@ void watchTerminationSignals(EventSource& source) {
         while (read(signalPipe[0], &number, 1) != 1) {
             if (errno != EINTR) return;
         }
-        // The lock stays taken, so the request thread posts nothing more.
-        displayLock().lock();
-        cleanUp(source);
+        // The lock stays taken, so the request thread posts nothing more. The request thread
+        // holds it through one posted event, which for a chunk of new characters can take a
+        // couple of seconds of spare reuse waits; a thread stuck in a call to a server that no
+        // longer answers would hold it for ever, and then the process ends without clean-up
+        // rather than not at all.
+        if (displayLock().try_lock_for(std::chrono::seconds(3))) cleanUp(source);
         std::signal(number, SIG_DFL);
         raise(number);
         _exit(128 + number);

@@ -28,8 +28,8 @@ EventSource* opened = nullptr;
 
 EventSource* openedEventSource() { return opened; }
 
-std::mutex& displayLock() {
-    static std::mutex lock;
+std::timed_mutex& displayLock() {
+    static std::timed_mutex lock;
     return lock;
 }
 

@@ -47,6 +47,6 @@ EventSource* openEventSource();
 EventSource* openedEventSource();
 
 // Serialises every use of the display between the request thread and the termination thread.
-std::mutex& displayLock();
+std::timed_mutex& displayLock();
 
 }  // namespace platform

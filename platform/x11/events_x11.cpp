@@ -100,7 +100,7 @@ void postKey(EventSource& source, const Event& event) {
         if (event.keyDown) typeUnits(source, event.text.data(), event.text.size());
         return;
     }
-    refreshKeymap(source.display, source.keymap);
+    followNewKeymap(source.display, source.keymap, source.spares);
     if (event.keyDown) {
         const KeySym keysym = usKeysym(event.keyCode);
         if (keysym != NoSymbol) pressWithModifiers(source, event, keysym);
@@ -169,7 +169,7 @@ void setFlags(Event* event, uint64_t flags) {
 
 void postEvent(Event* event) {
     if (!event) return;
-    const std::lock_guard<std::mutex> lock{displayLock()};
+    const std::lock_guard<std::timed_mutex> lock{displayLock()};
     EventSource& source = *event->source;
     if (source.lost) return;
     // The key-up that carries a string again sends nothing, and must not move the start of the

@@ -99,6 +99,18 @@ TEST_F(KeyTest, TerminationSignalReleasesAndRestoresEverything) {
     }
 }
 
+TEST_F(KeyTest, TerminationSignalEndsTheHelperWhileTheServerDoesNotAnswer) {
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "move"}, {"x", 1}, {"y", 1}});
+    ::kill(server_->pid(), SIGSTOP);
+    // The helper now waits on the server in the middle of posting this event.
+    helper->writeLine(nlohmann::json{{"id", 2}, {"cmd", "move"}, {"x", 9}, {"y", 9}}.dump());
+    usleep(100000);
+    const int status = helper->kill(SIGTERM);
+    ::kill(server_->pid(), SIGCONT);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
 TEST_F(KeyTest, StartUpRestoresSpareKeycodesAKilledRunLeftBound) {
     const auto before = keymap();
     {

@@ -18,6 +18,7 @@ public:
     bool running() const { return !display_.empty(); }
     // ":N"
     const std::string& display() const { return display_; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
