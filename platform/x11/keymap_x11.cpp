@@ -33,7 +33,7 @@ void loadKeymap(Display* display, Keymap& keymap) {
     if (keysyms) XFree(keysyms);
 }
 
-void refreshKeymap(Display* display, Keymap& keymap) {
+bool refreshKeymap(Display* display, Keymap& keymap) {
     XEvent event;
     bool changed = false;
     while (XCheckTypedEvent(display, MappingNotify, &event)) {
@@ -44,6 +44,7 @@ void refreshKeymap(Display* display, Keymap& keymap) {
         if (type == XkbMapNotify || type == XkbNewKeyboardNotify) changed = true;
     }
     if (changed) loadKeymap(display, keymap);
+    return changed;
 }
 
 KeySym keysymAt(const Keymap& keymap, KeyCode keycode, int column) {

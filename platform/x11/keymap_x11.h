@@ -28,8 +28,8 @@ struct Stroke {
 void loadKeymap(Display* display, Keymap& keymap);
 
 // Reloads the mapping when the server announced a change since the last look. Asks nothing of
-// the server otherwise, so that it costs no round trip per event.
-void refreshKeymap(Display* display, Keymap& keymap);
+// the server otherwise, so that it costs no round trip per event. Answers whether it reloaded.
+bool refreshKeymap(Display* display, Keymap& keymap);
 
 KeySym keysymAt(const Keymap& keymap, KeyCode keycode, int column);
 bool hasNoKeysyms(const Keymap& keymap, KeyCode keycode);

@@ -15,6 +15,18 @@ using Clock = std::chrono::steady_clock;
 
 bool isUnicodeKeysym(KeySym keysym) { return (keysym & 0xff000000) == 0x01000000; }
 
+// Whether every keysym the keycode carries is `keysym`, as the server fills in a binding of ours.
+bool hasOnly(const Keymap& keymap, KeyCode keycode, KeySym keysym) {
+    bool any = false;
+    for (int column = 0; column < keymap.perKeycode; ++column) {
+        const KeySym at = keysymAt(keymap, keycode, column);
+        if (at == NoSymbol) continue;
+        if (at != keysym) return false;
+        any = true;
+    }
+    return any;
+}
+
 // What this helper's binding looks like once the server has filled the other columns: one
 // Unicode keysym, repeated, and nothing else.
 bool isLeftoverBinding(const Keymap& keymap, KeyCode keycode) {
@@ -78,6 +90,26 @@ std::optional<KeyCode> spareFor(Display* display, Keymap& keymap, SparePool& poo
     XSync(display, False);
     oldest->bound = keysym;
     return oldest->keycode;
+}
+
+void followNewKeymap(Display* display, Keymap& keymap, SparePool& pool) {
+    if (!refreshKeymap(display, keymap)) return;
+    std::vector<SpareSlot> kept;
+    for (SpareSlot slot : pool.slots) {
+        if (slot.bound != NoSymbol && !hasOnly(keymap, slot.keycode, slot.bound)) {
+            slot.bound = NoSymbol;  // the new keymap dropped our binding
+        }
+        // A keycode the new keymap gave keysyms of its own is a real key now; one that stays
+        // empty keeps the time of its last press, which a client may still be reading.
+        if (slot.bound != NoSymbol || hasNoKeysyms(keymap, slot.keycode)) kept.push_back(slot);
+    }
+    for (int keycode = keymap.minKeycode; keycode <= keymap.maxKeycode; ++keycode) {
+        const auto code = static_cast<KeyCode>(keycode);
+        const bool known = std::any_of(kept.begin(), kept.end(),
+                                       [&](const SpareSlot& slot) { return slot.keycode == code; });
+        if (!known && hasNoKeysyms(keymap, code)) kept.push_back({code, NoSymbol, {}});
+    }
+    pool.slots = std::move(kept);
 }
 
 bool isSpare(const SparePool& pool, KeyCode keycode) {

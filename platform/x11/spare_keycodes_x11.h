@@ -42,6 +42,11 @@ void findSpares(Display* display, Keymap& keymap, SparePool& pool);
 std::optional<KeyCode> spareFor(Display* display, Keymap& keymap, SparePool& pool, KeySym keysym,
                                 const std::vector<KeyCode>& held);
 
+// Reloads the keymap when another client has changed it, and brings the pool in line with the
+// new one: bindings it dropped are forgotten, keycodes it filled leave the pool, keycodes it left
+// empty join it.
+void followNewKeymap(Display* display, Keymap& keymap, SparePool& pool);
+
 bool isSpare(const SparePool& pool, KeyCode keycode);
 
 // Marks the press of a spare keycode as having reached the server now.

@@ -40,12 +40,13 @@ KeySym keysymOf(char32_t codePoint) {
 struct Modifiers {
     bool shift = false;     // held by someone, so it cannot be left out
     bool capsLock = false;  // locked
+    int lockedGroup = 0;    // the keyboard layout chosen, when there are several
 };
 
 Modifiers currentModifiers(Display* display) {
     XkbStateRec state{};
     if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return {};
-    return {(state.mods & ShiftMask) != 0, (state.locked_mods & LockMask) != 0};
+    return {(state.mods & ShiftMask) != 0, (state.locked_mods & LockMask) != 0, state.locked_group};
 }
 
 // Caps Lock turns the case of every letter a toolkit decodes, a spare's too (the server gives a
@@ -85,9 +86,12 @@ void typeKeysym(EventSource& source, KeySym keysym, const Modifiers& held) {
 }  // namespace
 
 void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
-    refreshKeymap(source.display, source.keymap);
+    followNewKeymap(source.display, source.keymap, source.spares);
     const Modifiers held = currentModifiers(source.display);
     if (held.capsLock) setCapsLock(source.display, false);
+    // Keysyms are looked up in the first layout; with another one chosen, the same keycodes would
+    // type that layout's characters. It is chosen again after the characters, as Caps Lock is.
+    if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, 0);
     for (std::size_t i = 0; i < count && !source.lost; ++i) {
         const char16_t unit = units[i];
         char32_t codePoint = unit;
@@ -102,6 +106,7 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
         if (keysym != NoSymbol) typeKeysym(source, keysym, held);
     }
     if (held.capsLock) setCapsLock(source.display, true);
+    if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, held.lockedGroup);
     XSync(source.display, False);
 }
 

@@ -8,6 +8,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdlib>
+
 #include "text_window.h"
 
 namespace {
@@ -117,6 +119,38 @@ TEST_F(TypingTest, FollowsKeymapChangesOfOtherClients) {
     perform(*helper, {{"cmd", "key"}, {"keys", "a"}});
     window.settle();
     EXPECT_EQ(window.text(), "ababa");
+}
+
+// Another client loads a whole keymap, as a desktop does when a keyboard is plugged in or the
+// layout is chosen: the spare bindings the helper had are gone with it.
+void loadLayout(const std::string& display, const std::string& layouts) {
+    const std::string command = "DISPLAY=" + display + " setxkbmap -layout " + layouts;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST_F(TypingTest, ANewKeymapDropsTheSpareBindingsItReplaced) {
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "type"}, {"text", "\u20ac\u00e9"}});
+    loadLayout(server_->display(), "us");
+    perform(*helper, {{"cmd", "type"}, {"text", "\u20ac\u00e9"}});
+    window.settle();
+    EXPECT_EQ(window.text(), "\u20ac\u00e9\u20ac\u00e9");
+}
+
+TEST_F(TypingTest, ASecondLayoutChosenElsewhereChangesNothing) {
+    auto probe = startProbe();
+    auto helper = startHelper();
+    loadLayout(server_->display(), "us,ru");
+    XkbLockGroup(display_, XkbUseCoreKbd, 1);
+    XSync(display_, False);
+    const std::string text = "ab \u0436 z";
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(askProbe(*probe, "text"), text);
+    XkbStateRec state{};
+    XkbGetState(display_, XkbUseCoreKbd, &state);
+    EXPECT_EQ(state.locked_group, 1) << "the second layout is chosen again";
 }
 
 }  // namespace
