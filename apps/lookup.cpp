@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "apps/records.h"
-#include "apps/unicode.h"
+#include "protocol/unicode.h"
 
 namespace {
 

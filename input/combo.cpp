@@ -1,5 +1,4 @@
 #include <unicode/brkiter.h>
-#include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include "input/event_ptr.h"
 #include "input/keys.h"
 #include "input/post.h"
+#include "protocol/unicode.h"
 
 namespace {
 
@@ -45,15 +45,10 @@ std::vector<icu::UnicodeString> splitPieces(const icu::UnicodeString& text) {
 
 // Names are matched under canonical equivalence, so a piece is compared in its decomposed form.
 // Every name is ASCII and so already in that form.
-std::optional<std::string> canonicalName(const icu::UnicodeString& piece) {
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status)) return std::nullopt;
-    const icu::UnicodeString decomposed = nfd->normalize(piece, status);
-    if (U_FAILURE(status)) return std::nullopt;
-    std::string name;
-    decomposed.toUTF8String(name);
-    return name;
+std::string canonicalName(const icu::UnicodeString& piece) {
+    std::string text;
+    piece.toUTF8String(text);
+    return canonicalForm(text);
 }
 
 std::optional<uint64_t> modifierFlagOf(const std::string& name) {
@@ -83,15 +78,12 @@ bool pressCombo(const std::string& combination) {
         splitPieces(icu::UnicodeString::fromUTF8(combination));
     if (pieces.empty()) return false;
 
-    const std::optional<std::string> keyName = canonicalName(pieces.back());
-    if (!keyName) return false;
-    const auto key = KEYCODES.find(*keyName);
+    const auto key = KEYCODES.find(canonicalName(pieces.back()));
     if (key == KEYCODES.end()) return false;
 
     uint64_t flags = 0;
     for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
-        const std::optional<std::string> name = canonicalName(pieces[i]);
-        const std::optional<uint64_t> flag = name ? modifierFlagOf(*name) : std::nullopt;
+        const std::optional<uint64_t> flag = modifierFlagOf(canonicalName(pieces[i]));
         if (!flag) return false;
         flags |= *flag;
     }

@@ -1,5 +1,5 @@
-// The two text operations that name lookup compares with, both backed by ICU so that every
-// platform folds names the same way.
+// The two text operations that name comparisons rest on (application lookup, key names), both
+// backed by ICU so that every platform folds names the same way.
 #pragma once
 
 #include <string>

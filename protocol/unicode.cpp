@@ -1,4 +1,4 @@
-#include "apps/unicode.h"
+#include "protocol/unicode.h"
 
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
