@@ -5,6 +5,8 @@
 #include "expect.h"
 #include "input/post.h"
 
+namespace input {
+
 namespace {
 
 constexpr int leftDown = 1, leftUp = 2, rightDown = 3, rightUp = 4, moved = 5, dragged = 6;
@@ -128,3 +130,5 @@ TEST_F(PointerTest, WithoutASourceNothingIsPostedButEveryPauseIsTaken) {
 }
 
 }  // namespace
+
+}  // namespace input

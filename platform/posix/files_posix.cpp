@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 #include "scoped_env.h"
 
 namespace {

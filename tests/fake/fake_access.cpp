@@ -1,4 +1,4 @@
-#include "access/accessibility.h"
+#include "platform/accessibility.h"
 #include "fake.h"
 
 namespace platform {

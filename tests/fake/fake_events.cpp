@@ -1,7 +1,8 @@
 #include <cstdio>
 
 #include "fake.h"
-#include "input/events.h"
+#include "platform/events.h"
+#include "platform/sleep.h"
 #include "input/keys.h"
 #include "input/post.h"
 
@@ -15,8 +16,8 @@ std::string exact(double value) {
 
 void resetFake() {
     fake = FakePlatform{};
-    source = platform::createEventSource();
-    buildKeyCodes();
+    input::source = platform::createEventSource();
+    input::buildKeyCodes();
     fake.log.clear();
 }
 

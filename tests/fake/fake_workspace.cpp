@@ -1,6 +1,6 @@
 #include <thread>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 #include "fake.h"
 
 void finishHeldLaunchOnAnotherThread() {

@@ -6,7 +6,7 @@
 // clang-format on
 #include <cstdlib>
 
-#include "input/events.h"
+#include "platform/events.h"
 #include "text_window.h"
 
 namespace {
