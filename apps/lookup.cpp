@@ -16,7 +16,8 @@ constexpr std::string_view appSuffix = ".app";
 // Compares after lower-casing, under canonical equivalence. `wanted` is already in canonical
 // form; `candidate` is the platform's text as it comes.
 bool sameName(const std::optional<std::string>& candidate, const std::string& wanted) {
-    return platform::canonicalForm(platform::lowerCase(candidate.value_or(std::string{}))) == wanted;
+    return platform::canonicalForm(platform::lowerCase(candidate.value_or(std::string{}))) ==
+           wanted;
 }
 
 LookupResult findRunning(const std::string& wanted) {

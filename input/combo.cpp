@@ -2,9 +2,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/events.h"
 #include "input/keys.h"
 #include "input/post.h"
+#include "platform/events.h"
 #include "platform/sleep.h"
 #include "platform/text.h"
 

@@ -1,7 +1,7 @@
 #include "input/pointer.h"
 
-#include "platform/events.h"
 #include "input/post.h"
+#include "platform/events.h"
 #include "platform/sleep.h"
 
 namespace input {

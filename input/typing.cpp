@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/events.h"
 #include "input/post.h"
+#include "platform/events.h"
 #include "platform/sleep.h"
 #include "platform/text.h"
 

@@ -39,12 +39,16 @@ struct Command {
 // Names are compared in this order; the first equal one wins.
 constexpr Command commands[] = {
     {"ping", [](const Request&, json& reply) { reply["version"] = protocolVersion; }},
-    {"perms", [](const Request&, json& reply) { reply["accessibility"] = accessibility::isTrusted(); }},
+    {"perms",
+     [](const Request&, json& reply) { reply["accessibility"] = accessibility::isTrusted(); }},
     {"promptAccessibility",
-     [](const Request&, json& reply) { reply["accessibility"] = accessibility::isTrustedAfterPrompt(); }},
+     [](const Request&, json& reply) {
+         reply["accessibility"] = accessibility::isTrustedAfterPrompt();
+     }},
     {"frontmost", [](const Request&, json& reply) { reply["app"] = apps::frontmostApp(); }},
     {"appAt", [](const Request& r, json& reply) { reply["app"] = apps::appAt(r.x, r.y); }},
-    {"secureFocus", [](const Request&, json& reply) { reply["secure"] = accessibility::focusedIsSecure(); }},
+    {"secureFocus",
+     [](const Request&, json& reply) { reply["secure"] = accessibility::focusedIsSecure(); }},
     {"apps", [](const Request&, json& reply) { reply["apps"] = apps::runningApps(); }},
     {"resolve",
      [](const Request& r, json& reply) {
@@ -65,21 +69,23 @@ constexpr Command commands[] = {
     {"click",
      [](const Request& r, json&) {
          input::click(point(r), textField(r.object, "button", "left"),
-               toInt64(numberField(r.object, "count", 1.0)));
+                      toInt64(numberField(r.object, "count", 1.0)));
      }},
     {"drag",
      [](const Request& r, json&) {
-         input::drag(point(r), {numberField(r.object, "x2", r.x), numberField(r.object, "y2", r.y)});
+         input::drag(point(r),
+                     {numberField(r.object, "x2", r.x), numberField(r.object, "y2", r.y)});
      }},
     {"scroll",
      [](const Request& r, json&) {
          input::scroll(point(r), toInt32(numberField(r.object, "dx", 0.0)),
-                toInt32(numberField(r.object, "dy", 0.0)));
+                       toInt32(numberField(r.object, "dy", 0.0)));
      }},
     {"type", [](const Request& r, json&) { input::typeText(textField(r.object, "text")); }},
     {"key",
      [](const Request& r, json& reply) {
-         if (!input::pressCombo(textField(r.object, "keys"))) fail(reply, errors::unknownCombination);
+         if (!input::pressCombo(textField(r.object, "keys")))
+             fail(reply, errors::unknownCombination);
      }},
 };
 

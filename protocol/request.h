@@ -21,7 +21,8 @@ int32_t toInt32(double value);
 
 // The value under `key`, or null when the request lacks it.
 const nlohmann::json* field(const nlohmann::json& request, const char* key);
-std::string textField(const nlohmann::json& request, const char* key, std::string_view fallback = {});
+std::string textField(const nlohmann::json& request, const char* key,
+                      std::string_view fallback = {});
 double numberField(const nlohmann::json& request, const char* key, double fallback);
 
 }  // namespace protocol

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-
 namespace platform::freedesktop {
 
 namespace {

@@ -1,7 +1,7 @@
 // Installed applications on a Linux desktop are desktop entries in the XDG application folders;
 // an entry stands as the application's bundle.
-#include "platform/workspace.h"
 #include "platform/freedesktop/desktop_entries.h"
+#include "platform/workspace.h"
 #include "text/utf8.h"
 
 namespace platform {
@@ -16,7 +16,8 @@ std::string applicationBundleEnding() { return ".desktop"; }
 
 // The identifier is compared with the ids of listed entries only; it never becomes part of a path.
 std::optional<Url> urlForApplicationWithBundleIdentifier(const std::string& bundleId) {
-    const std::optional<freedesktop::DesktopEntry> entry = freedesktop::entryWithIdentifier(bundleId);
+    const std::optional<freedesktop::DesktopEntry> entry =
+        freedesktop::entryWithIdentifier(bundleId);
     if (!entry) return std::nullopt;
     return Url{entry->path};
 }
@@ -30,7 +31,8 @@ BundleRef bundleAtUrl(const Url& url) {
 InfoValue infoValue(const Bundle& bundle, const std::string& key) {
     std::optional<std::string> text;
     if (key == "CFBundleDisplayName") {
-        text = freedesktop::localizedValue(bundle.entry.keys, "Name", freedesktop::messagesLocale());
+        text =
+            freedesktop::localizedValue(bundle.entry.keys, "Name", freedesktop::messagesLocale());
     } else if (key == "CFBundleName") {
         text = bundle.entry.value("Name");
     }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "scoped_env.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ using platform::freedesktop::EntryKeys;
 class Folders : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("entries-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         for (const char* d : {"home/applications", "one/applications", "two/applications"}) {
             fs::create_directories(root / d);
         }
@@ -28,7 +25,6 @@ protected:
         dirs.emplace("XDG_DATA_DIRS",
                      ((root / "one").string() + ":" + (root / "two").string()).c_str());
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::string write(const std::string& relative, const std::string& text) {
         const fs::path path = root / relative;
@@ -37,7 +33,8 @@ protected:
         return path.string();
     }
 
-    fs::path root;
+    const support::ScratchFolder scratch;
+    const fs::path root = scratch.path();
     std::optional<ScopedEnv> home, dirs;
 };
 
@@ -124,7 +121,8 @@ TEST(DesktopEntries, LocalizedNameTakesTheMostSpecificKey) {
         {"de", {{"GenericName", "x"}}, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::freedesktop::localizedValue(c.keys, "Name", c.locale), c.want) << c.locale;
+        EXPECT_EQ(platform::freedesktop::localizedValue(c.keys, "Name", c.locale), c.want)
+            << c.locale;
     }
 }
 

@@ -1,6 +1,7 @@
 // The Exec line of a desktop entry as an argument list. Nothing here runs anything.
-#include "platform/freedesktop/desktop_entries.h"
 #include "platform/freedesktop/exec_line.h"
+
+#include "platform/freedesktop/desktop_entries.h"
 
 namespace platform::freedesktop {
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/freedesktop/exec_line.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,7 +54,8 @@ TEST(ExecLine, ExpandsFieldCodesPerArgument) {
         {{"p", "50%"}, withIcon, {}, true},
     };
     for (const Case& c : cases) {
-        const CommandLine line = platform::freedesktop::expandFieldCodes(c.in, c.entry, "de_DE.UTF-8");
+        const CommandLine line =
+            platform::freedesktop::expandFieldCodes(c.in, c.entry, "de_DE.UTF-8");
         EXPECT_EQ(line.arguments, c.want) << ::testing::PrintToString(c.in);
         EXPECT_EQ(line.error.has_value(), c.error) << ::testing::PrintToString(c.in);
     }
@@ -65,7 +66,8 @@ TEST(ExecLine, AnEntryWithoutAUsableCommandCannotBeLaunched) {
         const DesktopEntry entry{"/e.desktop", "e.desktop", {{"Exec", exec}}};
         EXPECT_TRUE(platform::freedesktop::commandLineOf(entry).error) << exec;
     }
-    EXPECT_TRUE(platform::freedesktop::commandLineOf(DesktopEntry{"/e.desktop", "e.desktop", {}}).error);
+    EXPECT_TRUE(
+        platform::freedesktop::commandLineOf(DesktopEntry{"/e.desktop", "e.desktop", {}}).error);
     const DesktopEntry good{
         "/e.desktop", "e.desktop", {{"Exec", "prog %U --name \"%c\""}, {"Name", "N"}}};
     EXPECT_EQ(platform::freedesktop::commandLineOf(good).arguments, (Args{"prog", "--name", "N"}));

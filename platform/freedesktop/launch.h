@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace platform::freedesktop {
 
 // Called once, on another thread, with nothing when the program has started, or the error.

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,10 +24,10 @@ struct Started {
 
 Started startAndWait(std::vector<std::string> arguments, std::string folder = {}) {
     std::promise<Started> done;
-    platform::freedesktop::startDetached(std::move(arguments), std::move(folder),
-                                 [&done](std::optional<std::string> error) {
-                                     done.set_value({std::move(error), std::this_thread::get_id()});
-                                 });
+    platform::freedesktop::startDetached(
+        std::move(arguments), std::move(folder), [&done](std::optional<std::string> error) {
+            done.set_value({std::move(error), std::this_thread::get_id()});
+        });
     return done.get_future().get();
 }
 
@@ -43,13 +45,8 @@ std::string waitForFile(const fs::path& path) {
 
 class Launch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("launch-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    const support::ScratchFolder scratch;
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(Launch, StartsDetachedWithNothingOfTheHelpers) {

@@ -12,7 +12,8 @@ void openApplication(const Url& url, const OpenConfiguration&, LaunchCompletion 
     auto done = [completion = std::move(completion)](std::optional<std::string> error) {
         completion(nullptr, std::move(error));
     };
-    const std::optional<freedesktop::DesktopEntry> entry = freedesktop::desktopEntryAtPath(url.path);
+    const std::optional<freedesktop::DesktopEntry> entry =
+        freedesktop::desktopEntryAtPath(url.path);
     if (!entry) {
         freedesktop::reportDetached("not a desktop entry", std::move(done));
         return;
@@ -23,7 +24,7 @@ void openApplication(const Url& url, const OpenConfiguration&, LaunchCompletion 
         return;
     }
     freedesktop::startDetached(std::move(line.arguments), entry->value("Path").value_or(""),
-                       std::move(done));
+                               std::move(done));
 }
 
 }  // namespace platform

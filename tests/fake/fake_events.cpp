@@ -1,10 +1,10 @@
 #include <cstdio>
 
 #include "fake.h"
-#include "platform/events.h"
-#include "platform/sleep.h"
 #include "input/keys.h"
 #include "input/post.h"
+#include "platform/events.h"
+#include "platform/sleep.h"
 
 FakePlatform fake;
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/accessibility.h"
-#include "platform/accessibility.h"
 #include "platform/macos/casts_mac.h"
 
 namespace {

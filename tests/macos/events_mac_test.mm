@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/events.h"
-#include "platform/events.h"
 #include "platform/macos/casts_mac.h"
 
 namespace {
@@ -85,7 +84,8 @@ TEST(MacEvents, KeyboardEventsCarryKeyCodeDirectionAndFlags) {
         {0x00, true, 0, kCGEventKeyDown},         // flags replaced, not added to
     };
     for (const Case& c : cases) {
-        const platform::EventPtr event{platform::createKeyboardEvent(source(), c.keyCode, c.keyDown)};
+        const platform::EventPtr event{
+            platform::createKeyboardEvent(source(), c.keyCode, c.keyDown)};
         ASSERT_NE(event, nullptr) << c.keyCode;
         platform::setFlags(event.get(), 0x40000);
         platform::setFlags(event.get(), c.flags);

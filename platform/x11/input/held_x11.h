@@ -2,9 +2,9 @@
 // remembered until its release.
 #pragma once
 
-#include "platform/events.h"
-
 #include <X11/Xlib.h>
+
+#include "platform/events.h"
 
 namespace platform::x11 {
 

@@ -5,8 +5,8 @@
 // pause is taken up this way; a pause that follows no event counts from its call.
 #include <algorithm>
 
-#include "platform/sleep.h"
 #include "platform/posix/sleep_posix.h"
+#include "platform/sleep.h"
 #include "platform/x11/input/display_x11.h"
 
 namespace platform {

@@ -1,9 +1,9 @@
 // Typing the characters a keyboard event carries, one code point at a time.
 #pragma once
 
-#include "platform/events.h"
-
 #include <cstddef>
+
+#include "platform/events.h"
 
 namespace platform::x11 {
 

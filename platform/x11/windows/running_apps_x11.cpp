@@ -4,10 +4,10 @@
 #include <fstream>
 #include <map>
 
-#include "text/ascii.h"
-#include "text/utf8.h"
 #include "platform/x11/windows/windows_x11.h"
 #include "platform/x11/windows/workspace_display_x11.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace platform::x11 {
 
@@ -27,7 +27,8 @@ std::optional<std::string> processName(int32_t pid) {
 
 template <typename Matches>
 const freedesktop::DesktopEntry* firstEntry(const std::vector<ClientWindow>& windows,
-                               const std::vector<freedesktop::DesktopEntry>& entries, Matches matches) {
+                                            const std::vector<freedesktop::DesktopEntry>& entries,
+                                            Matches matches) {
     for (const ClientWindow& window : windows) {
         for (const freedesktop::DesktopEntry& entry : entries) {
             if (matches(window, entry)) return &entry;
@@ -38,26 +39,28 @@ const freedesktop::DesktopEntry* firstEntry(const std::vector<ClientWindow>& win
 
 }  // namespace
 
-const freedesktop::DesktopEntry* matchingEntry(const std::vector<ClientWindow>& windows,
-                                  const std::vector<freedesktop::DesktopEntry>& entries) {
-    if (const freedesktop::DesktopEntry* e =
-            firstEntry(windows, entries, [](const ClientWindow& w, const freedesktop::DesktopEntry& e) {
+const freedesktop::DesktopEntry* matchingEntry(
+    const std::vector<ClientWindow>& windows,
+    const std::vector<freedesktop::DesktopEntry>& entries) {
+    if (const freedesktop::DesktopEntry* e = firstEntry(
+            windows, entries, [](const ClientWindow& w, const freedesktop::DesktopEntry& e) {
                 return sameIgnoringCase(w.applicationId, freedesktop::identifierOf(e));
             })) {
         return e;
     }
-    if (const freedesktop::DesktopEntry* e =
-            firstEntry(windows, entries, [](const ClientWindow& w, const freedesktop::DesktopEntry& e) {
+    if (const freedesktop::DesktopEntry* e = firstEntry(
+            windows, entries, [](const ClientWindow& w, const freedesktop::DesktopEntry& e) {
                 const std::string wmClass = e.value("StartupWMClass").value_or("");
                 return sameIgnoringCase(wmClass, w.windowClass) ||
                        sameIgnoringCase(wmClass, w.instance);
             })) {
         return e;
     }
-    return firstEntry(windows, entries, [](const ClientWindow& w, const freedesktop::DesktopEntry& e) {
-        const std::string id = freedesktop::identifierOf(e);
-        return sameIgnoringCase(id, w.instance) || sameIgnoringCase(id, w.windowClass);
-    });
+    return firstEntry(
+        windows, entries, [](const ClientWindow& w, const freedesktop::DesktopEntry& e) {
+            const std::string id = freedesktop::identifierOf(e);
+            return sameIgnoringCase(id, w.instance) || sameIgnoringCase(id, w.windowClass);
+        });
 }
 
 std::vector<AppSnapshot> groupWindows(const std::vector<ClientWindow>& windows,
@@ -112,7 +115,8 @@ std::vector<AppSnapshot> runningAppSnapshots() {
     if (const std::optional<Window> active = activeWindow(display, managed)) {
         activePid = windowPid(display, *active);
     }
-    return groupWindows(windows, freedesktop::installedEntries(), freedesktop::messagesLocale(), activePid);
+    return groupWindows(windows, freedesktop::installedEntries(), freedesktop::messagesLocale(),
+                        activePid);
 }
 
 }  // namespace platform::x11

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/windows/client_window_x11.h"
 #include "platform/freedesktop/desktop_entries.h"
+#include "platform/x11/windows/client_window_x11.h"
 
 namespace platform::x11 {
 
@@ -25,8 +25,9 @@ struct AppSnapshot {
 // The entry describing an application with these windows: by _GTK_APPLICATION_ID, then
 // StartupWMClass against WM_CLASS, then the entry id against the WM_CLASS instance or class,
 // all ignoring ASCII case.
-const freedesktop::DesktopEntry* matchingEntry(const std::vector<ClientWindow>& windows,
-                                  const std::vector<freedesktop::DesktopEntry>& entries);
+const freedesktop::DesktopEntry* matchingEntry(
+    const std::vector<ClientWindow>& windows,
+    const std::vector<freedesktop::DesktopEntry>& entries);
 
 // Groups windows by owning process, in the order of each process's first window; windows whose
 // owner cannot be told are left out.

@@ -5,12 +5,11 @@
 
 #include <fstream>
 
-
 namespace {
 
+using platform::freedesktop::DesktopEntry;
 using platform::x11::AppSnapshot;
 using platform::x11::ClientWindow;
-using platform::freedesktop::DesktopEntry;
 
 DesktopEntry entry(std::string id, platform::freedesktop::EntryKeys keys) {
     return {"/apps/" + id, id, std::move(keys)};
@@ -93,6 +92,5 @@ TEST(RunningApps, AnEntryWithoutANameFallsBackToTheClass) {
     EXPECT_EQ(apps[0].name, "Nameless\xEF\xBF\xBD");
     EXPECT_EQ(apps[0].bundleId, "nameless");
 }
-
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace support {
+
 namespace {
 constexpr const char* xvfb = "/usr/bin/Xvfb";
 }
@@ -53,3 +55,5 @@ XServer::~XServer() {
     int status = 0;
     waitpid(pid_, &status, 0);
 }
+
+}  // namespace support

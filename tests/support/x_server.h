@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
+namespace support {
+
 class XServer {
 public:
     // `extraArguments` go to Xvfb after the usual ones.
@@ -24,3 +28,8 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// The environment change that puts a child on `display`.
+inline EnvironmentChanges onDisplay(const std::string& display) { return {{"DISPLAY", display}}; }
+
+}  // namespace support
