@@ -189,9 +189,10 @@ void postEvent(Event* opaque) {
     const std::lock_guard<std::timed_mutex> lock{connectionLock()};
     Source& source = *event.source;
     if (source.connection->lost) return;
-    if (!(event.kind == WaylandEvent::Kind::key && event.carriesText && !event.keyDown)) {
-        source.postStarted = posix::MonotonicClock::now();
-    }
+    // The key-up that carries a string again sends nothing, and must not move the start of the
+    // pause that follows the typing.
+    if (event.kind == WaylandEvent::Kind::key && event.carriesText && !event.keyDown) return;
+    source.postStarted = posix::MonotonicClock::now();
     switch (event.kind) {
         case WaylandEvent::Kind::mouse:
             postMouse(source, event);
@@ -203,7 +204,9 @@ void postEvent(Event* opaque) {
             postKey(source, event);
             break;
     }
-    flush(*source.connection);
+    // Once the compositor answers, it has handled the events and sent on what they make to the
+    // clients: the helper replies, or pauses, only after they are on their way.
+    roundtrip(*source.connection);
 }
 
 void releaseEvent(Event* event) { delete own(event); }

@@ -54,7 +54,6 @@ void typeUnits(Source& source, const char16_t* units, std::size_t count) {
         releaseKey(keyboard, stroke->keycode);
     }
     if (keyboard.modifiers != held) setModifiers(keyboard, held);
-    flush(*source.connection);
 }
 
 }  // namespace platform::wayland
