@@ -84,17 +84,16 @@ void releaseCombo(Source& source, const WaylandEvent& event) {
     }
 }
 
-void postKey(Source& source, const WaylandEvent& event) {
-    if (event.carriesText) {
-        // The characters are typed on key-down; the key-up that carries them again adds nothing.
-        if (event.keyDown) typeUnits(source, event.text.data(), event.text.size());
-        return;
-    }
+// Answers whether the compositor has a new keymap to take in.
+bool postKey(Source& source, const WaylandEvent& event) {
+    // The characters are typed on key-down; the key-up that carries them again adds nothing.
+    if (event.carriesText) return typeUnits(source, event.text.data(), event.text.size());
     if (event.keyDown) {
         pressCombo(source, event);
     } else {
         releaseCombo(source, event);
     }
+    return false;
 }
 
 void postMouse(Source& source, const WaylandEvent& event) {
@@ -193,6 +192,7 @@ void postEvent(Event* opaque) {
     // pause that follows the typing.
     if (event.kind == WaylandEvent::Kind::key && event.carriesText && !event.keyDown) return;
     source.postStarted = posix::MonotonicClock::now();
+    bool newKeymap = false;
     switch (event.kind) {
         case WaylandEvent::Kind::mouse:
             postMouse(source, event);
@@ -201,12 +201,22 @@ void postEvent(Event* opaque) {
             scrollWheels(*source.pointer, event.verticalLines, event.horizontalLines);
             break;
         case WaylandEvent::Kind::key:
-            postKey(source, event);
+            newKeymap = postKey(source, event);
             break;
     }
     // Once the compositor answers, it has handled the events and sent on what they make to the
-    // clients: the helper replies, or pauses, only after they are on their way.
-    roundtrip(*source.connection);
+    // clients: the helper replies, or pauses, only after they are on their way. Two kinds go
+    // without that wait, in order behind what came before: the keys after a new keymap, which
+    // takes sway some 15 ms to compile and hand on, longer than the pause after a chunk; and the
+    // steps of a drag, which sway answers late while it draws the moving pointer, and whose
+    // release at the end waits for them all.
+    const bool dragStep =
+        event.kind == WaylandEvent::Kind::mouse && event.mouseType == MouseType::leftDragged;
+    if (newKeymap || dragStep) {
+        flush(*source.connection);
+    } else {
+        roundtrip(*source.connection);
+    }
 }
 
 void releaseEvent(Event* event) { delete own(event); }

@@ -40,8 +40,8 @@ struct Source : platform::EventSource {
 Source* openedSource();
 
 // Types UTF-16 units: each code point pressed and released, with the keys it needs added to the
-// keymap first.
-void typeUnits(Source& source, const char16_t* units, std::size_t count);
+// keymap first. Answers whether the keymap changed.
+bool typeUnits(Source& source, const char16_t* units, std::size_t count);
 
 // Releases everything the helper holds: keys, modifiers, buttons.
 void releaseEverything(Source& source);

@@ -35,7 +35,7 @@ std::vector<char32_t> codePoints(Source& source, const char16_t* units, std::siz
 
 }  // namespace
 
-void typeUnits(Source& source, const char16_t* units, std::size_t count) {
+bool typeUnits(Source& source, const char16_t* units, std::size_t count) {
     Keyboard& keyboard = *source.keyboard;
     std::vector<xkb_keysym_t> keysyms;
     for (const char32_t point : codePoints(source, units, count)) {
@@ -44,7 +44,8 @@ void typeUnits(Source& source, const char16_t* units, std::size_t count) {
         }
     }
     // A held key would change meaning under a new keymap: then only what has a key is typed.
-    if (keyboard.held.empty() && addKeys(keyboard.keymap, keysyms)) uploadKeymap(keyboard);
+    const bool grown = keyboard.held.empty() && addKeys(keyboard.keymap, keysyms);
+    if (grown) uploadKeymap(keyboard);
     const xkb_mod_mask_t held = keyboard.modifiers;
     for (const xkb_keysym_t keysym : keysyms) {
         const std::optional<Stroke> stroke = strokeFor(keyboard.keymap, keysym);
@@ -54,6 +55,7 @@ void typeUnits(Source& source, const char16_t* units, std::size_t count) {
         releaseKey(keyboard, stroke->keycode);
     }
     if (keyboard.modifiers != held) setModifiers(keyboard, held);
+    return grown;
 }
 
 }  // namespace platform::wayland
