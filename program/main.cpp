@@ -1,9 +1,9 @@
-#include <cstdio>
+#include <unistd.h>
 
 #include "program/start_up.h"
 #include "protocol/loop.h"
 
 int main() {
     program::startUp();
-    return protocol::runLoop(stdin);
+    return protocol::runLoop(STDIN_FILENO, STDOUT_FILENO);
 }
