@@ -39,7 +39,9 @@ LineReader::~LineReader() { std::free(data); }
 std::optional<std::string_view> readLine(LineReader& r) {
     std::size_t searched = r.start;  // bytes before this hold no line feed
     for (;;) {
-        if (const void* found = std::memchr(r.data + searched, '\n', r.end - searched)) {
+        const void* found =
+            searched < r.end ? std::memchr(r.data + searched, '\n', r.end - searched) : nullptr;
+        if (found) {
             const auto lf = static_cast<std::size_t>(static_cast<const char*>(found) - r.data);
             std::string_view line{r.data + r.start, lf - r.start};
             r.start = lf + 1;
