@@ -56,6 +56,12 @@ bool startTrace(const std::string& path, bool showText) {
     return true;
 }
 
+void stopTrace() {
+    if (traceFile >= 0) close(traceFile);
+    traceFile = -1;
+    showTypedText = false;
+}
+
 bool tracing() { return traceFile >= 0; }
 bool tracingText() { return showTypedText; }
 

@@ -13,6 +13,9 @@ namespace platform {
 // Called at start-up, before any other thread runs.
 bool startTrace(const std::string& path, bool showText);
 
+// Closes the trace; what follows is not traced.
+void stopTrace();
+
 bool tracing();
 // Whether a line may name the text typed (and the characters keycodes are bound to for it).
 bool tracingText();
