@@ -50,10 +50,12 @@ void traceBinding(const char* what, KeyCode keycode, KeySym keysym, const char* 
     std::string line = std::string("x11 spare ") + what + " keycode=" + std::to_string(keycode);
     line += note;
     if (tracingText() && keysym != NoSymbol) {
+        // Xlib makes up a name for a Unicode keysym in memory nobody frees, so those are
+        // named here.
         char name[16];
         std::snprintf(name, sizeof name, "U+%04lX", keysym & 0xffffff);
-        const char* symbol = XKeysymToString(keysym);
-        line += " keysym=" + (isUnicodeKeysym(keysym) || !symbol ? std::string(name) : symbol);
+        const char* symbol = isUnicodeKeysym(keysym) ? nullptr : XKeysymToString(keysym);
+        line += std::string(" keysym=") + (symbol ? symbol : name);
     }
     trace(line);
 }
