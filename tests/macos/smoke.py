@@ -6,9 +6,12 @@ Accessibility) and allowed Input Monitoring (for the event recorder), after `bas
 
     python3 tests/macos/smoke.py [BUILD_FOLDER]      # default: build
 
-It opens and quits Calculator and TextEdit, types into a new TextEdit document, clicks and
-scrolls inside it, and puts up two small dialogs: leave the Mac alone while it runs (about a
-minute). It prints one line per case: PASS, FAIL, INFO (a measurement, not a verdict) or SKIP
+Cases that post events or read other applications' elements are skipped where the terminal is
+not trusted (on a hosted runner, say); the others still run.
+
+It opens and quits Calculator and TextEdit, types into new TextEdit documents, clicks and scrolls
+inside them, and puts up two small dialogs: leave the Mac alone while it runs (about a minute).
+It prints one line per case: PASS, FAIL, INFO (a measurement, not a verdict) or SKIP
 (the runner does not allow it), and ends non-zero when a case failed.
 
     python3 tests/macos/smoke.py --check             # any system: checks the case table only
@@ -278,7 +281,9 @@ def typing_with_shift_held(c):
 
 def typing_split_pair(c):
     textedit_document()
-    want = "\u00e9\u00f1\u00fc\u00df\u0434\u0436\u03bb\u03c9\u4e2d\u6587\u3042\u30a2\uac00\u05d0\u0627\U0001F600"
+    # 15 characters of one unit each, then one of two: its surrogates fall in two chunks.
+    want = ("\u00e9\u00f1\u00fc\u00df\u0434\u0436\u03bb\u03c9\u4e2d\u6587\u3042\u30a2"
+            "\uac00\u05d0\u0627\U0001F600")
     c.helper.ask({"cmd": "type", "text": want})
     time.sleep(0.3)
     text = textedit_text()
@@ -386,6 +391,7 @@ class Case:
     requests: list
     run: Callable
     recorder: bool = False  # needs the event recorder
+    trusted: bool = False  # needs the terminal's accessibility trust (posts events, reads elements)
     measures: bool = False  # reports what it finds rather than judging it
 
 
@@ -405,37 +411,40 @@ CASES = [
     Case("freshness",
          "\"apps\" and \"frontmost\" follow an application that starts, is clicked and quits"
          " while the helper runs",
-         [{"cmd": "apps"}, {"cmd": "frontmost"}, {"cmd": "click", "x": 1, "y": 1}], freshness),
+         [{"cmd": "apps"}, {"cmd": "frontmost"}, {"cmd": "click", "x": 1, "y": 1}], freshness,
+         trusted=True),
     Case("double-click",
          "a double click arrives as left down/up with click states 1, 1, 2, 2",
-         [{"cmd": "click", "x": 1, "y": 1, "count": 2}], double_click, recorder=True),
+         [{"cmd": "click", "x": 1, "y": 1, "count": 2}], double_click, recorder=True, trusted=True),
     Case("right-click",
          "\"button\" \"right\" posts the right-button event types",
-         [{"cmd": "click", "x": 1, "y": 1, "button": "right"}], right_click, recorder=True),
+         [{"cmd": "click", "x": 1, "y": 1, "button": "right"}], right_click, recorder=True,
+         trusted=True),
     Case("scroll",
          "\"dy\" 3 arrives as 3 lines on axis 1, and which way the content moves",
-         [{"cmd": "scroll", "x": 1, "y": 1, "dy": 3}], scroll, recorder=True),
+         [{"cmd": "scroll", "x": 1, "y": 1, "dy": 3}], scroll, recorder=True, trusted=True),
     Case("combination-flags",
          "\"cmd+shift+t\" arrives as key 17 with exactly Command and Shift set",
-         [{"cmd": "key", "keys": "cmd+shift+t"}], combination_flags, recorder=True),
+         [{"cmd": "key", "keys": "cmd+shift+t"}], combination_flags, recorder=True, trusted=True),
     Case("typing-with-shift-held",
          "typed text arrives as sent while the user holds Shift",
-         [{"cmd": "type", "text": "abc"}], typing_with_shift_held),
+         [{"cmd": "type", "text": "abc"}], typing_with_shift_held, trusted=True),
     Case("typing-split-pair",
          "15 BMP characters and an emoji (its surrogates split between two chunks) appear in"
          " TextEdit exactly",
-         [{"cmd": "type", "text": "x"}], typing_split_pair),
+         [{"cmd": "type", "text": "x"}], typing_split_pair, trusted=True),
     Case("resolve-identifier",
          "\"resolve\" of a bundle identifier in two capitalisations, the application not"
          " running: whether the workspace lookup of the lower-cased identifier finds it",
          [{"cmd": "resolve", "name": FIXTURE_ID}], resolve_identifier),
     Case("secure-focus",
          "\"secureFocus\" is true in a password field and false in a plain one",
-         [{"cmd": "secureFocus"}], secure_focus),
+         [{"cmd": "secureFocus"}], secure_focus, trusted=True),
     Case("stalled-application",
          "with the frontmost application stopped, \"secureFocus\" and \"appAt\" reply within"
          " the messaging timeout instead of the system's default",
-         [{"cmd": "secureFocus"}, {"cmd": "appAt", "x": 1, "y": 1}], stalled_application),
+         [{"cmd": "secureFocus"}, {"cmd": "appAt", "x": 1, "y": 1}], stalled_application,
+         trusted=True),
     Case("no-pool-left-out",
          "no command autoreleases an object outside a pool (objc_autoreleaseNoPool under lldb)",
          ONCE_EACH, no_pool_left_out),
@@ -485,8 +494,11 @@ def main(argv):
     context = Context(helper=helper, build=build, scratch=scratch)
     counts = {"PASS": 0, "INFO": 0, "SKIP": 0, "FAIL": 0}
     try:
+        trusted = helper.ask({"cmd": "perms"})[0]["accessibility"]
         for case in CASES:
             try:
+                if case.trusted and not trusted:
+                    raise Skip("this terminal is not trusted for accessibility")
                 if case.recorder and context.recorder is None:
                     context.recorder = Recorder(os.path.join(build, "tests", "macos",
                                                              "event_recorder"))
