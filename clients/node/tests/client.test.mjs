@@ -76,7 +76,7 @@ describe("every command", () => {
       () => helper.click({ x: 0, y: Infinity }),
     ];
     for (const call of cases) {
-      await assert.rejects(call(), (error) => error instanceof TypeError || error instanceof RangeError);
+      await assert.rejects(call(), (e) => e instanceof TypeError || e instanceof RangeError);
     }
     assert.equal(await helper.ping(), 1);
     await helper.close();
@@ -95,7 +95,9 @@ describe("overlapping calls", () => {
       const round = Math.floor(i / 3);
       if (i % 3 === 0) assert.deepEqual(outcome, { status: "fulfilled", value: 1 });
       if (i % 3 === 1 && round % 2) assert.equal(outcome.status, "fulfilled");
-      if (i % 3 === 1 && !(round % 2)) assert.equal(outcome.reason.error, "unknown key combination");
+      if (i % 3 === 1 && !(round % 2)) {
+        assert.equal(outcome.reason.error, "unknown key combination");
+      }
       if (i % 3 === 2) assert.deepEqual(outcome.value, { found: false, app: null });
     });
     await helper.close();
@@ -119,7 +121,9 @@ describe("time limits", () => {
       [{ cmd: "key", keys: "a" }, 20],
       [{ cmd: "open", name: "x" }, 10000],
     ];
-    for (const [request, ms] of cases) assert.equal(helperDuration(request), ms, JSON.stringify(request));
+    for (const [request, ms] of cases) {
+      assert.equal(helperDuration(request), ms, JSON.stringify(request));
+    }
   });
 
   it("end a helper that does not answer, failing the calls behind the late one", async () => {
@@ -178,7 +182,7 @@ describe("the helper's life", () => {
 
   it("reports a helper that cannot be started", async () => {
     const helper = new InputHelper({ path: "/nonexistent/input-helper" });
-    await assert.rejects(helper.ping(), (error) => error instanceof HelperExitedError && error.code === null);
+    await assert.rejects(helper.ping(), (e) => e instanceof HelperExitedError && e.code === null);
   });
 
   it("is found through INPUT_HELPER_PATH or the PATH", async () => {

@@ -13,7 +13,8 @@ const pkg = fileURLToPath(new URL("../", import.meta.url));
 const scratch = mkdtempSync(join(tmpdir(), "input-helper-pack-"));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 
-const npm = (args, cwd) => execFileSync("npm", [...args, "--no-audit", "--no-fund"], { cwd, encoding: "utf8" });
+const npm = (args, cwd) =>
+  execFileSync("npm", [...args, "--no-audit", "--no-fund"], { cwd, encoding: "utf8" });
 
 it("installs from its tarball and drives the helper", () => {
   const [packed] = JSON.parse(npm(["pack", "--json", "--pack-destination", scratch], pkg));
@@ -26,7 +27,8 @@ it("installs from its tarball and drives the helper", () => {
 
   const app = join(scratch, "app");
   execFileSync("mkdir", [app]);
-  writeFileSync(join(app, "package.json"), JSON.stringify({ name: "app", type: "module", private: true }));
+  const manifest = { name: "app", type: "module", private: true };
+  writeFileSync(join(app, "package.json"), JSON.stringify(manifest));
   // The tarball has no dependencies, so nothing needs fetching.
   npm(["install", "--offline", join(scratch, packed.filename)], app);
 
@@ -47,6 +49,9 @@ console.log(JSON.stringify({ version, apps, error }));
   execFileSync(tsc, [...options, "--typeRoots", join(pkg, "node_modules", "@types"), "main.ts"], {
     cwd: app,
   });
-  const out = execFileSync(process.execPath, ["main.js", helperPath], { cwd: app, encoding: "utf8" });
+  const out = execFileSync(process.execPath, ["main.js", helperPath], {
+    cwd: app,
+    encoding: "utf8",
+  });
   assert.deepEqual(JSON.parse(out), { version: 1, apps: [], error: "unknown key combination" });
 });

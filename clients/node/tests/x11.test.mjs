@@ -13,9 +13,8 @@ const PROBE = `${repo}tests/x11/gtk_probe.py`;
 
 // Xvfb writes its display number to the descriptor named by -displayfd once it is ready.
 function startXvfb() {
-  const server = spawn(XVFB, ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
+  const args = ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"];
+  const server = spawn(XVFB, args, { stdio: ["ignore", "ignore", "ignore", "pipe"] });
   return new Promise((resolve, reject) => {
     let number = "";
     server.stdio[3].setEncoding("utf8");

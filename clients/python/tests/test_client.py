@@ -53,7 +53,8 @@ def test_failures_carry_their_error_text_and_the_helper_goes_on(start):
         with pytest.raises(CommandError) as caught:
             call()
         assert isinstance(caught.value, HelperError)
-        assert (caught.value.command, caught.value.error, str(caught.value)) == (command, text, text)
+        error = caught.value
+        assert (error.command, error.error, str(error)) == (command, text, text)
         assert text in ERROR_TEXTS
         assert helper.ping() == 1
 
