@@ -2,6 +2,7 @@
 and how long the helper itself takes over a command."""
 from __future__ import annotations
 
+import itertools
 import json
 import math
 import os
@@ -25,6 +26,30 @@ def locate_helper(env: Mapping[str, str]) -> str:
     if os.access(bundled, os.X_OK):
         return str(bundled)
     return shutil.which(EXECUTABLE, path=env.get("PATH", "")) or EXECUTABLE
+
+
+class Options:
+    """What a client starts the helper with.
+
+    path: the executable; otherwise INPUT_HELPER_PATH, bin/ in this package, then the PATH.
+    env: the helper's environment (DISPLAY on X11, say); this process's own by default.
+    restart: start a new helper for the next call when the one running has exited.
+    margin: seconds a reply may take beyond the helper's own pauses and waits.
+    """
+
+    def __init__(
+        self,
+        path: Optional[str] = None,
+        *,
+        env: Optional[Mapping[str, str]] = None,
+        restart: bool = False,
+        margin: float = 5.0,
+    ) -> None:
+        self.env = env
+        self.path = path or locate_helper(os.environ if env is None else env)
+        self.restart = restart
+        self.margin = margin
+        self.ids = itertools.count(1)
 
 
 def clicks_of(count: float) -> int:

@@ -3,12 +3,10 @@ helper answers them in the order they were sent."""
 from __future__ import annotations
 
 import asyncio
-import itertools
-import os
 from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
 
 from . import _results as results
-from ._protocol import decode, encode, helper_duration, locate_helper, outcome
+from ._protocol import Options, decode, encode, helper_duration, outcome
 from .errors import HelperExitedError, HelperTimeoutError, exited
 from .records import App, Resolved, RunningApp
 
@@ -96,7 +94,7 @@ class AsyncInputHelper:
     """A running input-helper, for asyncio.
 
     Start it with ``await AsyncInputHelper.start(...)`` or ``async with AsyncInputHelper(...)``;
-    the options are InputHelper's.
+    for the options see Options.
     """
 
     def __init__(
@@ -107,11 +105,8 @@ class AsyncInputHelper:
         restart: bool = False,
         margin: float = 5.0,
     ) -> None:
-        self._env = env
-        self.path = path or locate_helper(os.environ if env is None else env)
-        self._restart = restart
-        self._margin = margin
-        self._ids = itertools.count(1)
+        self._options = Options(path, env=env, restart=restart, margin=margin)
+        self.path = self._options.path
         self._closed = False
         self._session: Optional[_Session] = None
         self._starting: Optional[asyncio.Future] = None
@@ -213,9 +208,9 @@ class AsyncInputHelper:
         if self._starting is not None:
             return await asyncio.shield(self._starting)
         session = self._session
-        if session is not None and (session.ended is None or not self._restart):
+        if session is not None and (session.ended is None or not self._options.restart):
             return session
-        self._starting = asyncio.ensure_future(_Session.start(self.path, self._env))
+        self._starting = asyncio.ensure_future(_Session.start(self.path, self._options.env))
         try:
             self._session = await asyncio.shield(self._starting)
         finally:
@@ -223,9 +218,9 @@ class AsyncInputHelper:
         return self._session
 
     async def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:
-        request = {**request, "id": next(self._ids)}
+        request = {**request, "id": next(self._options.ids)}
         session = await self._current()
-        future, timeout = session.send(request, self._margin)
+        future, timeout = session.send(request, self._options.margin)
         try:
             reply = await asyncio.wait_for(asyncio.shield(future), max(timeout, 0.0))
         except asyncio.TimeoutError:

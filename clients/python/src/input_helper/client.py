@@ -3,8 +3,6 @@ request line with an id of its own and waits for the reply line with the same id
 several threads overlap; the helper answers them in the order they were sent."""
 from __future__ import annotations
 
-import itertools
-import os
 import subprocess
 import threading
 import time
@@ -13,7 +11,7 @@ from concurrent.futures import TimeoutError as FutureTimeout
 from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
 
 from . import _results as results
-from ._protocol import decode, encode, helper_duration, locate_helper, outcome
+from ._protocol import Options, decode, encode, helper_duration, outcome
 from .errors import HelperExitedError, HelperTimeoutError, exited
 from .records import App, Resolved, RunningApp
 
@@ -100,13 +98,7 @@ class _Session:
 
 
 class InputHelper:
-    """A running input-helper.
-
-    path: the executable; otherwise INPUT_HELPER_PATH, bin/ in this package, then the PATH.
-    env: the helper's environment (DISPLAY on X11, say); this process's own by default.
-    restart: start a new helper for the next call when the one running has exited.
-    margin: seconds a reply may take beyond the helper's own pauses and waits.
-    """
+    """A running input-helper; for the options see Options."""
 
     def __init__(
         self,
@@ -116,14 +108,11 @@ class InputHelper:
         restart: bool = False,
         margin: float = 5.0,
     ) -> None:
-        self._env = env
-        self.path = path or locate_helper(os.environ if env is None else env)
-        self._restart = restart
-        self._margin = margin
-        self._ids = itertools.count(1)
+        self._options = Options(path, env=env, restart=restart, margin=margin)
+        self.path = self._options.path
         self._lock = threading.Lock()
         self._closed = False
-        self._session: _Session = _Session(self.path, env)
+        self._session: _Session = _Session(self.path, self._options.env)
 
     def __enter__(self) -> "InputHelper":
         return self
@@ -210,14 +199,14 @@ class InputHelper:
         with self._lock:
             if self._closed:
                 raise HelperExitedError("the helper was closed")
-            if self._session.ended is not None and self._restart:
-                self._session = _Session(self.path, self._env)
+            if self._session.ended is not None and self._options.restart:
+                self._session = _Session(self.path, self._options.env)
             return self._session
 
     def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:
-        request = {**request, "id": next(self._ids)}
+        request = {**request, "id": next(self._options.ids)}
         session = self._current()
-        future, timeout = session.send(request, self._margin)
+        future, timeout = session.send(request, self._options.margin)
         try:
             reply = future.result(timeout=max(timeout, 0.0))
         except FutureTimeout:
