@@ -4,6 +4,8 @@
 #include "access/trust.h"
 #include "expect.h"
 
+namespace accessibility {
+
 namespace {
 
 constexpr int success = 0, failure = -25212;
@@ -98,3 +100,5 @@ TEST(Trust, PromptAsksOnceWithTheOption) {
 }
 
 }  // namespace
+
+}  // namespace accessibility

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "access/access_ptr.h"
+#include "platform/accessibility.h"
+
+namespace accessibility {
 
 namespace {
 
@@ -13,7 +15,7 @@ const std::string secureTextField = "AXSecureTextField";
 std::string textAttribute(platform::AccessibilityObject* element, const std::string& name) {
     platform::AccessibilityObject* raw = nullptr;
     platform::copyAttributeValue(element, name, &raw);
-    const AccessibilityPtr value{raw};
+    const platform::AccessibilityPtr value{raw};
     if (!value) return {};
     return platform::textValue(value.get()).value_or(std::string{});
 }
@@ -21,10 +23,10 @@ std::string textAttribute(platform::AccessibilityObject* element, const std::str
 }  // namespace
 
 bool focusedIsSecure() {
-    const AccessibilityPtr systemWide{platform::createSystemWideElement()};
+    const platform::AccessibilityPtr systemWide{platform::createSystemWideElement()};
     platform::AccessibilityObject* raw = nullptr;
     const int status = platform::copyAttributeValue(systemWide.get(), "AXFocusedUIElement", &raw);
-    const AccessibilityPtr focused{raw};
+    const platform::AccessibilityPtr focused{raw};
     if (status != platform::axSuccess || !focused) return false;
 
     // Both are read before either is compared.
@@ -32,3 +34,5 @@ bool focusedIsSecure() {
     const std::string subrole = textAttribute(focused.get(), "AXSubrole");
     return role == secureTextField || subrole == secureTextField;
 }
+
+}  // namespace accessibility

@@ -1,6 +1,10 @@
 #include "access/trust.h"
 
-#include "access/accessibility.h"
+#include "platform/accessibility.h"
+
+namespace accessibility {
 
 bool isTrusted() { return platform::isProcessTrusted(); }
 bool isTrustedAfterPrompt() { return platform::isProcessTrustedWithPrompt(); }
+
+}  // namespace accessibility

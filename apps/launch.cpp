@@ -4,6 +4,10 @@
 #include "apps/lookup.h"
 #include "apps/records.h"
 
+namespace apps {
+
+using json = nlohmann::json;
+
 namespace {
 
 // Neither "all windows" nor "ignoring other apps": the plain request to come forward.
@@ -23,3 +27,5 @@ std::optional<json> openApp(const std::string& name) {
     launchAndWait(*found.url, launchWaitSeconds);
     return describe(found.url);
 }
+
+}  // namespace apps

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
-using json = nlohmann::json;
+namespace apps {
 
 // Activates the running application the name finds and answers its full record, or launches the
 // installed one and answers its bundle record once the launch is done or the wait is over.
 // Nothing when the name finds neither.
-std::optional<json> openApp(const std::string& name);
+std::optional<nlohmann::json> openApp(const std::string& name);
+
+}  // namespace apps

@@ -5,6 +5,11 @@
 #include "fake.h"
 #include "protocol/commands.h"
 
+namespace apps {
+
+using json = nlohmann::json;
+using protocol::handleRequest;
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -112,3 +117,5 @@ TEST(Open, ANameMatchingNothingIsAnErrorWithoutApp) {
 }
 
 }  // namespace
+
+}  // namespace apps

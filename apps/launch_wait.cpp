@@ -1,6 +1,8 @@
 #include "apps/launch_wait.h"
 
-#include "apps/semaphore.h"
+#include "platform/semaphore.h"
+
+namespace apps {
 
 void launchAndWait(const platform::Url& url, double seconds) {
     // Each launch gets its own semaphore, held by the completion as well as here: a completion
@@ -14,3 +16,5 @@ void launchAndWait(const platform::Url& url, double seconds) {
                               });
     platform::waitSemaphore(*finished, seconds);
 }
+
+}  // namespace apps

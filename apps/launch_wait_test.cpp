@@ -27,6 +27,7 @@ void openApplication(const Url&, const OpenConfiguration&, LaunchCompletion comp
 
 }  // namespace platform
 
+namespace apps {
 namespace {
 
 const platform::Url url{"/Applications/Safari.app"};
@@ -58,3 +59,5 @@ TEST(LaunchWait, ACompletionAfterTheDeadlineIsHarmless) {
 }
 
 }  // namespace
+
+}  // namespace apps

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "apps/records.h"
-#include "protocol/unicode.h"
+#include "platform/text.h"
+
+namespace apps {
 
 namespace {
 
@@ -14,7 +16,8 @@ constexpr std::string_view appSuffix = ".app";
 // Compares after lower-casing, under canonical equivalence. `wanted` is already in canonical
 // form; `candidate` is the platform's text as it comes.
 bool sameName(const std::optional<std::string>& candidate, const std::string& wanted) {
-    return canonicalForm(lowerCase(candidate.value_or(std::string{}))) == wanted;
+    return platform::canonicalForm(platform::lowerCase(candidate.value_or(std::string{}))) ==
+           wanted;
 }
 
 LookupResult findRunning(const std::string& wanted) {
@@ -32,7 +35,7 @@ LookupResult findRunning(const std::string& wanted) {
 std::optional<platform::Url> findInFolders(const std::string& query) {
     // Worked out afresh for every search: the home folder is one of them.
     const std::vector<std::string> folders = platform::applicationFolders();
-    const std::string wanted = canonicalForm(query + platform::applicationBundleEnding());
+    const std::string wanted = platform::canonicalForm(query + platform::applicationBundleEnding());
     for (const std::string& folder : folders) {
         const std::optional<std::vector<std::string>> entries =
             platform::contentsOfDirectory(folder);
@@ -48,7 +51,7 @@ std::optional<platform::Url> findInFolders(const std::string& query) {
 std::string lookupQuery(const std::string& name) {
     // Lower-casing first means ".APP" and ".App" go too. One left-to-right pass: text that the
     // removal joins into a new ".app" stays.
-    const std::string lowered = lowerCase(name);
+    const std::string lowered = platform::lowerCase(name);
     std::string query;
     std::size_t from = 0;
     for (std::size_t at = lowered.find(appSuffix); at != std::string::npos;
@@ -63,11 +66,11 @@ std::string lookupQuery(const std::string& name) {
 }  // namespace
 
 LookupResult findApp(const std::string& name) {
-    // No application's name comes near this long, and ICU, which the comparisons rest on, takes
-    // 32-bit lengths: such a name matches nothing rather than a shortened copy of itself.
-    if (name.size() > INT32_MAX) return {};
+    // No application's name comes near this long, and the text operations the comparisons rest
+    // on take no more: such a name matches nothing rather than a shortened copy of itself.
+    if (name.size() > platform::longestText) return {};
     const std::string query = lookupQuery(name);
-    LookupResult running = findRunning(canonicalForm(query));
+    LookupResult running = findRunning(platform::canonicalForm(query));
     if (running.running) return running;
     if (query.find('.') != std::string::npos) {
         if (std::optional<platform::Url> url =
@@ -83,3 +86,5 @@ Resolution resolveApp(const std::string& name) {
     if (found.running) return {appInfo(found.running), true};
     return {describe(found.url), found.url.has_value()};
 }
+
+}  // namespace apps

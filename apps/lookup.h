@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
-using json = nlohmann::json;
+namespace apps {
 
 // What a lookup found: a running application with its bundle URL (which it may lack), or the URL
 // of an installed bundle alone, or nothing.
@@ -23,7 +23,9 @@ LookupResult findApp(const std::string& name);
 
 // What "resolve" answers: the record of what was found and whether anything was.
 struct Resolution {
-    json app;
+    nlohmann::json app;
     bool found = false;
 };
 Resolution resolveApp(const std::string& name);
+
+}  // namespace apps

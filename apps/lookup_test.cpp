@@ -8,6 +8,11 @@
 #include "fake.h"
 #include "protocol/commands.h"
 
+namespace apps {
+
+using json = nlohmann::json;
+using protocol::handleRequest;
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -221,3 +226,5 @@ TEST(Resolve, AlwaysAnswersWithAppAndFound) {
 }
 
 }  // namespace
+
+}  // namespace apps

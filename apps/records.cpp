@@ -5,7 +5,11 @@
 #include <limits>
 #include <string>
 
-#include "access/access_ptr.h"
+#include "platform/accessibility.h"
+
+namespace apps {
+
+using json = nlohmann::json;
 
 namespace {
 
@@ -70,13 +74,15 @@ json runningApps() {
 json frontmostApp() { return appInfo(platform::frontmostApplication()); }
 
 json appAt(double x, double y) {
-    const AccessibilityPtr systemWide{platform::createSystemWideElement()};
+    const platform::AccessibilityPtr systemWide{platform::createSystemWideElement()};
     platform::AccessibilityObject* raw = nullptr;
     const int status =
         platform::copyElementAtPosition(systemWide.get(), toFloat(x), toFloat(y), &raw);
-    const AccessibilityPtr hit{raw};
+    const platform::AccessibilityPtr hit{raw};
     if (status != platform::axSuccess || !hit) return frontmostApp();
     int32_t pid = 0;  // stays 0 when the owner cannot be told
     platform::elementPid(hit.get(), &pid);
     return appInfo(platform::runningApplicationWithPid(pid));
 }
+
+}  // namespace apps

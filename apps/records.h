@@ -6,23 +6,25 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
-using json = nlohmann::json;
+namespace apps {
 
 // "name", "bundleId", "pid", "active"; the empty object when `app` is null.
-json appInfo(const platform::RunningApp& app);
+nlohmann::json appInfo(const platform::RunningApp& app);
 
 // "name" and "bundleId" of the bundle at `url`; the empty object when there is no URL or no
 // bundle there.
-json describe(const std::optional<platform::Url>& url);
+nlohmann::json describe(const std::optional<platform::Url>& url);
 
 // The first 60 running applications of the regular policy, in the workspace's order.
-json runningApps();
+nlohmann::json runningApps();
 
 // The workspace's frontmost application, or the empty object.
-json frontmostApp();
+nlohmann::json frontmostApp();
 
 // The application that owns the interface element at the point. A failed hit test falls back to
 // the frontmost application; an owner that is not a running application gives the empty object.
-json appAt(double x, double y);
+nlohmann::json appAt(double x, double y);
+
+}  // namespace apps

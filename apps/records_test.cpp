@@ -5,6 +5,11 @@
 #include "fake.h"
 #include "protocol/commands.h"
 
+namespace apps {
+
+using json = nlohmann::json;
+using protocol::handleRequest;
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -181,3 +186,5 @@ TEST(Describe, IsTheEmptyObjectWithoutAUrlOrABundle) {
 }
 
 }  // namespace
+
+}  // namespace apps

@@ -9,6 +9,11 @@
 
 namespace {
 
+using json = nlohmann::json;
+using protocol::handleRequest;
+using protocol::parseRequest;
+using protocol::serializeReply;
+
 void roundTrip(benchmark::State& state, const std::string& line) {
     resetFake();
     for (auto _ : state) {

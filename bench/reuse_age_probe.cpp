@@ -1,11 +1,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/x11/spare_keycodes_x11.h"
+#include "platform/x11/input/spare_keycodes_x11.h"
+#include "program/start_up.h"
 #include "protocol/loop.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1) platform::spareReuseAge = std::chrono::microseconds(std::atoll(argv[1]));
-    startUp();
-    return runLoop(stdin);
+    if (argc > 1) platform::x11::spareReuseAge = std::chrono::microseconds(std::atoll(argv[1]));
+    program::startUp();
+    return protocol::runLoop(stdin);
 }

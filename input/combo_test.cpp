@@ -3,6 +3,8 @@
 #include "expect.h"
 #include "input/keys.h"
 
+namespace input {
+
 namespace {
 
 class ComboTest : public testing::Test {
@@ -98,3 +100,5 @@ TEST(KeyCodes, HoldsTheUsLayoutTable) {
 }
 
 }  // namespace
+
+}  // namespace input

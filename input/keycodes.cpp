@@ -2,6 +2,8 @@
 
 #include "input/keys.h"
 
+namespace input {
+
 std::unordered_map<std::string, uint16_t> KEYCODES;
 
 void buildKeyCodes() {
@@ -38,3 +40,5 @@ void buildKeyCodes() {
     KEYCODES.clear();
     for (const auto& [name, code] : entries) KEYCODES.emplace(name, code);
 }
+
+}  // namespace input

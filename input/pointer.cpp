@@ -1,7 +1,10 @@
 #include "input/pointer.h"
 
-#include "input/event_ptr.h"
 #include "input/post.h"
+#include "platform/events.h"
+#include "platform/sleep.h"
+
+namespace input {
 
 using platform::MouseButton;
 using platform::MouseType;
@@ -11,27 +14,31 @@ namespace {
 
 // The pauses give the system (and toolkits counting clicks by time) a steady rhythm.
 constexpr uint32_t settleAfterMove = 30000;
-constexpr uint32_t pressHold = 20000;
 constexpr uint32_t betweenClicks = 60000;
 constexpr uint32_t settleBeforeDrag = 40000;
 constexpr uint32_t dragStep = 12000;
 constexpr int dragSteps = 20;
 
+struct ButtonEvents {
+    MouseButton button;
+    MouseType down;
+    MouseType up;
+};
+
+constexpr ButtonEvents leftButton{MouseButton::left, MouseType::leftDown, MouseType::leftUp};
+constexpr ButtonEvents rightButton{MouseButton::right, MouseType::rightDown, MouseType::rightUp};
+
 }  // namespace
 
 void click(Point at, const std::string& button, int64_t count) {
-    const bool right = button == "right";
-    const MouseType down = right ? MouseType::rightDown : MouseType::leftDown;
-    const MouseType up = right ? MouseType::rightUp : MouseType::leftUp;
-    const MouseButton which = right ? MouseButton::right : MouseButton::left;
-
-    mouse(MouseType::moved, at, which);
+    const ButtonEvents& b = button == "right" ? rightButton : leftButton;
+    mouse(MouseType::moved, at, b.button);
     platform::sleepMicroseconds(settleAfterMove);
     const int64_t clicks = count < 2 ? 1 : count > 3 ? 3 : count;
     for (int64_t i = 1; i <= clicks; ++i) {
-        mouse(down, at, which, i);
+        mouse(b.down, at, b.button, i);
         platform::sleepMicroseconds(pressHold);
-        mouse(up, at, which, i);
+        mouse(b.up, at, b.button, i);
         platform::sleepMicroseconds(betweenClicks);
     }
 }
@@ -54,6 +61,8 @@ void drag(Point from, Point to) {
 void scroll(Point at, int32_t dx, int32_t dy) {
     mouse(MouseType::moved, at, MouseButton::left);
     platform::sleepMicroseconds(settleAfterMove);
-    EventPtr event{platform::createScrollEvent(source, dy, dx, 0)};
+    platform::EventPtr event{platform::createScrollEvent(source, dy, dx, 0)};
     post(event.get());
 }
+
+}  // namespace input

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "input/events.h"
+#include "platform/events.h"
+
+namespace input {
 
 // "right" exactly selects the right button; anything else the left. `count` is clamped to 1..3.
 void click(platform::Point at, const std::string& button, int64_t count);
@@ -12,3 +14,5 @@ void click(platform::Point at, const std::string& button, int64_t count);
 void drag(platform::Point from, platform::Point to);
 // One line-unit scroll event; dy on the vertical wheel, dx on the horizontal.
 void scroll(platform::Point at, int32_t dx, int32_t dy);
+
+}  // namespace input

@@ -5,6 +5,8 @@
 #include "expect.h"
 #include "input/post.h"
 
+namespace input {
+
 namespace {
 
 constexpr int leftDown = 1, leftUp = 2, rightDown = 3, rightUp = 4, moved = 5, dragged = 6;
@@ -64,13 +66,35 @@ TEST_F(PointerTest, ButtonAndCountChoices) {
 
 TEST_F(PointerTest, DragStepsAsDoubleArithmeticGivesThem) {
     drag({0, 0}, {100, 50});
+    // The eleventh step shows the rounding of 11 / 20 * 100 and 11 / 20 * 50.
+    const std::pair<const char*, const char*> steps[] = {
+        {"5", "2.5"},
+        {"10", "5"},
+        {"15", "7.5"},
+        {"20", "10"},
+        {"25", "12.5"},
+        {"30", "15"},
+        {"35", "17.5"},
+        {"40", "20"},
+        {"45", "22.5"},
+        {"50", "25"},
+        {"55.000000000000007", "27.500000000000004"},
+        {"60", "30"},
+        {"65", "32.5"},
+        {"70", "35"},
+        {"75", "37.5"},
+        {"80", "40"},
+        {"85", "42.5"},
+        {"90", "45"},
+        {"95", "47.5"},
+        {"100", "50"},
+    };
     Log want = mouseEvent(moved, 0, 0, 0);
     want.push_back(sleep(40000));
     append(want, mouseEvent(leftDown, 0, 0, 0));
-    for (int i = 1; i <= 20; ++i) {
-        const double t = i / 20.0;
-        append(want, mouseEvent(dragged, 100.0 * t, 50.0 * t, 0));
-        want.push_back(sleep(12000));
+    for (const auto& [x, y] : steps) {
+        append(want, {std::string("mouse 6 at ") + x + "," + y + " button 0", "clickState 1",
+                      "post", "release", sleep(12000)});
     }
     append(want, mouseEvent(leftUp, 100, 50, 0));
     EXPECT_EQ(fake.log, want);
@@ -86,15 +110,11 @@ TEST_F(PointerTest, DragStepsRoundTheProductBeforeTheSum) {
 
 TEST_F(PointerTest, DragEndsAtTheEndPointExactly) {
     // With these values the last step point differs from the end point by rounding.
-    const platform::Point from{0.7, 0.7}, to{0.1, 0.1};
-    drag(from, to);
-    const double lastX = (to.x - from.x) * 1.0 + from.x;
-    ASSERT_NE(lastX, to.x);
-    EXPECT_EQ(
-        fake.log[fake.log.size() - 9],
-        "mouse 6 at " + exact(lastX) + "," + exact((to.y - from.y) * 1.0 + from.y) + " button 0");
+    drag({0.7, 0.7}, {0.1, 0.1});
+    EXPECT_EQ(fake.log[fake.log.size() - 9],
+              "mouse 6 at 0.099999999999999978,0.099999999999999978 button 0");
     EXPECT_EQ(fake.log[fake.log.size() - 4],
-              "mouse 2 at " + exact(to.x) + "," + exact(to.y) + " button 0");
+              "mouse 2 at 0.10000000000000001,0.10000000000000001 button 0");
 }
 
 TEST_F(PointerTest, ScrollPutsDyOnTheFirstWheel) {
@@ -128,3 +148,5 @@ TEST_F(PointerTest, WithoutASourceNothingIsPostedButEveryPauseIsTaken) {
 }
 
 }  // namespace
+
+}  // namespace input

@@ -1,6 +1,8 @@
 #include "input/post.h"
 
-#include "input/event_ptr.h"
+#include "platform/events.h"
+
+namespace input {
 
 platform::EventSource* source = nullptr;
 
@@ -10,8 +12,10 @@ void post(platform::Event* event) {
 
 void mouse(platform::MouseType type, platform::Point at, platform::MouseButton button,
            int64_t clicks) {
-    EventPtr event{platform::createMouseEvent(source, type, at, button)};
+    platform::EventPtr event{platform::createMouseEvent(source, type, at, button)};
     if (!event) return;
     platform::setClickState(event.get(), clicks);
     post(event.get());
 }
+
+}  // namespace input

@@ -3,10 +3,15 @@
 
 #include <cstdint>
 
-#include "input/events.h"
+#include "platform/events.h"
+
+namespace input {
 
 // Created once at start-up; null when the system gives no source, and passed on as it is.
 extern platform::EventSource* source;
+
+// How long a key or a button is held down between its press and its release.
+constexpr uint32_t pressHold = 20000;
 
 // Posts the event unless it is null; the caller still owns it.
 void post(platform::Event* event);
@@ -15,3 +20,5 @@ void post(platform::Event* event);
 // event the platform cannot create is skipped.
 void mouse(platform::MouseType type, platform::Point at, platform::MouseButton button,
            int64_t clicks = 1);
+
+}  // namespace input

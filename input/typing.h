@@ -3,5 +3,9 @@
 
 #include <string>
 
+namespace input {
+
 // `text` is UTF-8. It is sent in chunks of 16 UTF-16 units, cut by count alone.
 void typeText(const std::string& text);
+
+}  // namespace input

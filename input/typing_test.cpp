@@ -6,6 +6,8 @@
 
 #include "expect.h"
 
+namespace input {
+
 namespace {
 
 class TypingTest : public testing::Test {
@@ -73,3 +75,5 @@ TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {
 }
 
 }  // namespace
+
+}  // namespace input

@@ -3,6 +3,10 @@
 #include "fake.h"
 #include "protocol/commands.h"
 
+namespace protocol {
+
+using json = nlohmann::json;
+
 namespace {
 
 // Each of the fifteen commands answers with its own keys, none of them "unknown command".
@@ -45,3 +49,5 @@ TEST(CommandTable, EveryCommandAnswersWithItsKeys) {
 }
 
 }  // namespace
+
+}  // namespace protocol

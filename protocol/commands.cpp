@@ -14,6 +14,10 @@
 #include "protocol/errors.h"
 #include "protocol/request.h"
 
+namespace protocol {
+
+using json = nlohmann::json;
+
 namespace {
 
 constexpr int protocolVersion = 1;
@@ -35,47 +39,53 @@ struct Command {
 // Names are compared in this order; the first equal one wins.
 constexpr Command commands[] = {
     {"ping", [](const Request&, json& reply) { reply["version"] = protocolVersion; }},
-    {"perms", [](const Request&, json& reply) { reply["accessibility"] = isTrusted(); }},
+    {"perms",
+     [](const Request&, json& reply) { reply["accessibility"] = accessibility::isTrusted(); }},
     {"promptAccessibility",
-     [](const Request&, json& reply) { reply["accessibility"] = isTrustedAfterPrompt(); }},
-    {"frontmost", [](const Request&, json& reply) { reply["app"] = frontmostApp(); }},
-    {"appAt", [](const Request& r, json& reply) { reply["app"] = appAt(r.x, r.y); }},
-    {"secureFocus", [](const Request&, json& reply) { reply["secure"] = focusedIsSecure(); }},
-    {"apps", [](const Request&, json& reply) { reply["apps"] = runningApps(); }},
+     [](const Request&, json& reply) {
+         reply["accessibility"] = accessibility::isTrustedAfterPrompt();
+     }},
+    {"frontmost", [](const Request&, json& reply) { reply["app"] = apps::frontmostApp(); }},
+    {"appAt", [](const Request& r, json& reply) { reply["app"] = apps::appAt(r.x, r.y); }},
+    {"secureFocus",
+     [](const Request&, json& reply) { reply["secure"] = accessibility::focusedIsSecure(); }},
+    {"apps", [](const Request&, json& reply) { reply["apps"] = apps::runningApps(); }},
     {"resolve",
      [](const Request& r, json& reply) {
-         Resolution resolved = resolveApp(textField(r.object, "name"));
+         apps::Resolution resolved = apps::resolveApp(textField(r.object, "name"));
          reply["app"] = std::move(resolved.app);
          reply["found"] = resolved.found;
      }},
     {"open",
      [](const Request& r, json& reply) {
-         std::optional<json> app = openApp(textField(r.object, "name"));
+         std::optional<json> app = apps::openApp(textField(r.object, "name"));
          if (!app) return fail(reply, errors::appNotInstalled);  // and no "app" key
          reply["app"] = std::move(*app);
      }},
     {"move",
      [](const Request& r, json&) {
-         mouse(platform::MouseType::moved, point(r), platform::MouseButton::left);
+         input::mouse(platform::MouseType::moved, point(r), platform::MouseButton::left);
      }},
     {"click",
      [](const Request& r, json&) {
-         click(point(r), textField(r.object, "button", "left"),
-               toInt64(numberField(r.object, "count", 1.0)));
+         input::click(point(r), textField(r.object, "button", "left"),
+                      toInt64(numberField(r.object, "count", 1.0)));
      }},
     {"drag",
      [](const Request& r, json&) {
-         drag(point(r), {numberField(r.object, "x2", r.x), numberField(r.object, "y2", r.y)});
+         input::drag(point(r),
+                     {numberField(r.object, "x2", r.x), numberField(r.object, "y2", r.y)});
      }},
     {"scroll",
      [](const Request& r, json&) {
-         scroll(point(r), toInt32(numberField(r.object, "dx", 0.0)),
-                toInt32(numberField(r.object, "dy", 0.0)));
+         input::scroll(point(r), toInt32(numberField(r.object, "dx", 0.0)),
+                       toInt32(numberField(r.object, "dy", 0.0)));
      }},
-    {"type", [](const Request& r, json&) { typeText(textField(r.object, "text")); }},
+    {"type", [](const Request& r, json&) { input::typeText(textField(r.object, "text")); }},
     {"key",
      [](const Request& r, json& reply) {
-         if (!pressCombo(textField(r.object, "keys"))) fail(reply, errors::unknownCombination);
+         if (!input::pressCombo(textField(r.object, "keys")))
+             fail(reply, errors::unknownCombination);
      }},
 };
 
@@ -98,3 +108,5 @@ json handleRequest(json request) {
     fail(reply, errors::unknownCommand);
     return reply;
 }
+
+}  // namespace protocol

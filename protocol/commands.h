@@ -4,15 +4,17 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-using json = nlohmann::json;
+namespace protocol {
 
 // What every handler gets: the request object and the point that is read for every request.
 struct Request {
-    const json& object;
+    const nlohmann::json& object;
     double x;
     double y;
 };
 
 // Performs the request's command and builds its reply. Takes the request by value so that its
 // "id" can be moved into the reply rather than copied.
-json handleRequest(json request);
+nlohmann::json handleRequest(nlohmann::json request);
+
+}  // namespace protocol

@@ -6,6 +6,8 @@
 #include "protocol/reply.h"
 #include "protocol/request.h"
 
+namespace protocol {
+
 namespace {
 
 // The reply line a request line gets, as the helper would write it.
@@ -154,3 +156,5 @@ TEST_F(CommandsTest, DragWithoutAnEndEndsWhereItBegan) {
 }
 
 }  // namespace
+
+}  // namespace protocol

@@ -1,8 +1,8 @@
 // The protocol's only error texts.
 #pragma once
 
-namespace errors {
+namespace protocol::errors {
 constexpr const char* unknownCommand = "unknown command";
 constexpr const char* unknownCombination = "unknown key combination";
 constexpr const char* appNotInstalled = "no app with that name is installed";
-}  // namespace errors
+}  // namespace protocol::errors

@@ -1,32 +1,15 @@
 #include "protocol/loop.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <string_view>
 
-#include "input/keys.h"
-#include "input/post.h"
 #include "protocol/commands.h"
 #include "protocol/reply.h"
 #include "protocol/request.h"
 
-void startUp() {
-    // Nothing of the helper's reaches standard error, also not what a system library might print
-    // there (Xlib does when a display refuses the connection).
-    if (const int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
-        dup2(null, STDERR_FILENO);
-        if (null != STDERR_FILENO) close(null);
-    }
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    // A parent that closes its end must not kill the helper mid-reply: the failed write ends
-    // the loop instead.
-    std::signal(SIGPIPE, SIG_IGN);
-    source = platform::createEventSource();
-    buildKeyCodes();
-}
+namespace protocol {
 
 namespace {
 
@@ -48,8 +31,10 @@ int runLoop(std::FILE* in) {
             line.remove_suffix(1);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         }
-        std::optional<json> request = parseRequest(line);
+        std::optional<nlohmann::json> request = parseRequest(line);
         if (!request) continue;
         if (!reply(handleRequest(std::move(*request)))) return 0;
     }
 }
+
+}  // namespace protocol

@@ -1,11 +1,12 @@
-// Start-up and the request loop.
+// The request loop: one reply for each request line, in order.
 #pragma once
 
 #include <cstdio>
 
-// Line-buffers standard output, creates the event source and builds the key table.
-void startUp();
+namespace protocol {
 
 // Answers request lines from `in` until end of input, or until standard output can no longer be
 // written (the parent has gone). Answers the process's exit status.
 int runLoop(std::FILE* in);
+
+}  // namespace protocol

@@ -1,12 +1,14 @@
 #include "protocol/reply.h"
 
-#include <unicode/ustring.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "protocol/utf8_slices.h"
+#include "text/utf8.h"
+
+namespace protocol {
+
+using json = nlohmann::json;
 
 namespace {
 
@@ -78,17 +80,6 @@ bool writeScalar(std::string& out, const json& value) {
     }
 }
 
-bool isValidUtf8(std::string_view text) {
-    for (const std::string_view slice : utf8Slices(text)) {
-        UErrorCode status = U_ZERO_ERROR;
-        int32_t length = 0;
-        u_strFromUTF8(nullptr, 0, &length, slice.data(), static_cast<int32_t>(slice.size()),
-                      &status);
-        if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return false;
-    }
-    return true;
-}
-
 struct Frame {
     const json* container;
     json::const_iterator next;
@@ -123,7 +114,7 @@ std::optional<std::string> serializeReply(const json& value) {
         ++top.next;  // before begin(), which may grow the stack and move `top`
         if (!begin(child)) return std::nullopt;
     }
-    if (!isValidUtf8(out)) return std::nullopt;
+    if (!text::isValidUtf8(out)) return std::nullopt;
     return out;
 }
 
@@ -134,3 +125,5 @@ bool reply(const json& value) {
     return std::fwrite(line->data(), 1, line->size(), stdout) == line->size() &&
            std::fflush(stdout) == 0;
 }
+
+}  // namespace protocol

@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
-using json = nlohmann::json;
+namespace protocol {
 
 // Compact JSON with the solidus escaped and non-ASCII text as raw UTF-8. Nothing when the value
 // cannot be written: a non-finite number, or text that is not valid UTF-8. Works without
 // recursion, so an echoed "id" of any depth is safe.
-std::optional<std::string> serializeReply(const json& value);
+std::optional<std::string> serializeReply(const nlohmann::json& value);
 
 // Writes the reply and a line feed to standard output. Answers false when standard output can no
 // longer be written; a reply that cannot be serialised is skipped and still answers true.
-bool reply(const json& value);
+bool reply(const nlohmann::json& value);
+
+}  // namespace protocol

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+namespace protocol {
+
+using json = nlohmann::json;
+
 namespace {
 
 TEST(SerializeReply, WritesCompactJsonWithTheSolidusEscaped) {
@@ -51,3 +55,5 @@ TEST(SerializeReply, WritesAMillionLevelsWithoutRecursion) {
 }
 
 }  // namespace
+
+}  // namespace protocol

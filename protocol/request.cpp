@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+namespace protocol {
+
+using json = nlohmann::json;
+
 std::optional<json> parseRequest(std::string_view line) {
     // No JSON text holds a raw NUL byte, and the reader would take one for the end of its input,
     // accepting whatever came before it.
@@ -65,3 +69,5 @@ std::string textField(const json& request, const char* key, std::string_view fal
 double numberField(const json& request, const char* key, double fallback) {
     return num(field(request, key)).value_or(fallback);
 }
+
+}  // namespace protocol

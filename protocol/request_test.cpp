@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+namespace protocol {
+
+using json = nlohmann::json;
+
 namespace {
 
 TEST(ParseRequest, DropsEverythingButOneObject) {
@@ -116,3 +120,5 @@ TEST(Fields, WrongKindsTakeTheDefault) {
 }
 
 }  // namespace
+
+}  // namespace protocol

@@ -6,7 +6,7 @@
 // kAXTrustedCheckOptionPrompt need 10.9; AXIsProcessTrusted dates from 10.4;
 // AXUIElementCreateSystemWide, AXUIElementCopyAttributeValue, AXUIElementCopyElementAtPosition
 // and AXUIElementGetPid from 10.2; CFGetTypeID, CFStringGetTypeID and CFRelease from 10.0.
-#include "access/accessibility.h"
+#include "platform/accessibility.h"
 
 #import <ApplicationServices/ApplicationServices.h>
 #import <Foundation/Foundation.h>

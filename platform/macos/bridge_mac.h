@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
 namespace platform {
 

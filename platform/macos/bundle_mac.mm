@@ -2,7 +2,7 @@
 //
 // Availability, for the macOS 12 deployment target: initWithURL: needs 10.6;
 // objectForInfoDictionaryKey: and bundleIdentifier date from 10.0.
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
 #import <Foundation/Foundation.h>
 

@@ -4,8 +4,8 @@
 
 #import <ApplicationServices/ApplicationServices.h>
 
-#include "access/accessibility.h"
-#include "input/events.h"
+#include "platform/accessibility.h"
+#include "platform/events.h"
 
 namespace platform {
 

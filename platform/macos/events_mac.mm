@@ -5,7 +5,7 @@
 // CGEventSourceCreate, CGEventCreateMouseEvent, CGEventSetIntegerValueField,
 // CGEventCreateKeyboardEvent, CGEventKeyboardSetUnicodeString, CGEventSetFlags and CGEventPost
 // date from 10.4, CFRelease from 10.0.
-#include "input/events.h"
+#include "platform/events.h"
 
 #import <ApplicationServices/ApplicationServices.h>
 

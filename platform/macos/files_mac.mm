@@ -4,7 +4,7 @@
 // Availability, for the macOS 12 deployment target: homeDirectoryForCurrentUser needs 10.12;
 // NSURL's URLByDeletingPathExtension and lastPathComponent need 10.6;
 // contentsOfDirectoryAtPath:error: needs 10.5; fileURLWithPath: and path date from 10.0.
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
 #import <Foundation/Foundation.h>
 

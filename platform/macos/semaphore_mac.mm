@@ -2,7 +2,7 @@
 //
 // Availability, for the macOS 12 deployment target: dispatch_semaphore_create,
 // dispatch_semaphore_signal, dispatch_semaphore_wait and dispatch_time need 10.6.
-#include "apps/semaphore.h"
+#include "platform/semaphore.h"
 
 #include <dispatch/dispatch.h>
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "input/events.h"
+#include "platform/sleep.h"
 
 namespace platform {
 

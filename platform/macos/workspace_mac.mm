@@ -7,7 +7,7 @@
 // and all of NSRunningApplication used here (localizedName, bundleIdentifier, processIdentifier,
 // active, activationPolicy, bundleURL, activateWithOptions:,
 // runningApplicationWithProcessIdentifier:) need 10.6; CFRunLoopRunInMode dates from 10.0.
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
 #import <AppKit/AppKit.h>
 

@@ -1,7 +1,6 @@
 // The home folder and folder listings from the real file system.
 #include <dirent.h>
 #include <pwd.h>
-#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
+#include "text/utf8.h"
 
 namespace platform {
 
@@ -18,17 +18,6 @@ namespace {
 struct CloseFolder {
     void operator()(DIR* folder) const { closedir(folder); }
 };
-
-bool isValidUtf8(const char* text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    const auto length = static_cast<int32_t>(std::strlen(text));
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -53,7 +42,7 @@ std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& p
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         // File names here are bytes, and the names that reach replies must be UTF-8: a name
         // that is not could never equal a request's name anyway.
-        if (!isValidUtf8(name)) continue;
+        if (!text::isValidUtf8(name)) continue;
         names.emplace_back(name);
     }
     if (errno != 0) return std::nullopt;

@@ -1,7 +1,7 @@
 // URLs and paths as plain POSIX path text, for the backends whose URLs are file paths.
 #include <string_view>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
 namespace platform {
 

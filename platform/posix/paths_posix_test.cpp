@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
 namespace {
 

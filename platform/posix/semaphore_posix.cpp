@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "apps/semaphore.h"
+#include "platform/semaphore.h"
 
 namespace platform {
 

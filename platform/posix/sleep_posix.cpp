@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace platform {
+namespace platform::posix {
 
 // A sleeping thread wakes a good 100 microseconds late on a virtual machine, which over the 21
 // pauses of a drag would cost more than the whole command's own work; the last stretch of each
@@ -15,4 +15,4 @@ void sleepUntil(MonotonicClock::time_point deadline) {
     }
 }
 
-}  // namespace platform
+}  // namespace platform::posix

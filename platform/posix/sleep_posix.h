@@ -3,11 +3,11 @@
 
 #include <chrono>
 
-namespace platform {
+namespace platform::posix {
 
 using MonotonicClock = std::chrono::steady_clock;
 
 // Returns at the deadline, not a signal sooner and hardly a microsecond later.
 void sleepUntil(MonotonicClock::time_point deadline);
 
-}  // namespace platform
+}  // namespace platform::posix

@@ -1,5 +1,5 @@
-#include "access/accessibility.h"
 #include "fake.h"
+#include "platform/accessibility.h"
 
 namespace platform {
 

@@ -1,9 +1,10 @@
 #include <cstdio>
 
 #include "fake.h"
-#include "input/events.h"
 #include "input/keys.h"
 #include "input/post.h"
+#include "platform/events.h"
+#include "platform/sleep.h"
 
 FakePlatform fake;
 
@@ -15,8 +16,8 @@ std::string exact(double value) {
 
 void resetFake() {
     fake = FakePlatform{};
-    source = platform::createEventSource();
-    buildKeyCodes();
+    input::source = platform::createEventSource();
+    input::buildKeyCodes();
     fake.log.clear();
 }
 

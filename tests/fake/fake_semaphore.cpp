@@ -1,7 +1,7 @@
 // Fake semaphores never block: a wait takes the count when a signal came first and otherwise
 // stands for a wait that ran to its deadline. The log says which.
-#include "apps/semaphore.h"
 #include "fake.h"
+#include "platform/semaphore.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include <thread>
 
-#include "apps/workspace.h"
 #include "fake.h"
+#include "platform/workspace.h"
 
 void finishHeldLaunchOnAnotherThread() {
     if (!fake.workspace.heldCompletion) return;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 
 // Every member has an initializer so that a test names only the ones it needs.
 struct FakeApp {

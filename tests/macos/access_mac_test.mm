@@ -5,15 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "access/access_ptr.h"
-#include "access/accessibility.h"
+#include "platform/accessibility.h"
 #include "platform/macos/casts_mac.h"
 
 namespace {
 
 // Hands a Foundation object over as an owned accessibility value, as a Copy call would.
-AccessibilityPtr owned(id object) {
-    return AccessibilityPtr{platform::accessibilityObject(CFBridgingRetain(object))};
+platform::AccessibilityPtr owned(id object) {
+    return platform::AccessibilityPtr{platform::accessibilityObject(CFBridgingRetain(object))};
 }
 
 TEST(MacAccess, OnlyTextValuesReadAsText) {
@@ -30,7 +29,7 @@ TEST(MacAccess, OnlyTextValuesReadAsText) {
         {"a list", @[ @"AXSecureTextField" ], std::nullopt},
     };
     for (const Case& c : cases) {
-        const AccessibilityPtr value = owned(c.value);
+        const platform::AccessibilityPtr value = owned(c.value);
         EXPECT_EQ(platform::textValue(value.get()), c.want) << c.what;
     }
     EXPECT_EQ(platform::textValue(nullptr), std::nullopt);
@@ -39,18 +38,18 @@ TEST(MacAccess, OnlyTextValuesReadAsText) {
 // Without the user's trust the reads fail; with it they may succeed. Either way a failed read
 // hands back nothing to release, and a successful one an object the caller owns.
 TEST(MacAccess, SystemWideReadsHandBackWhatTheyOwn) {
-    const AccessibilityPtr systemWide{platform::createSystemWideElement()};
+    const platform::AccessibilityPtr systemWide{platform::createSystemWideElement()};
     ASSERT_NE(systemWide, nullptr);
 
     platform::AccessibilityObject* raw = nullptr;
     const int focusStatus =
         platform::copyAttributeValue(systemWide.get(), "AXFocusedUIElement", &raw);
-    const AccessibilityPtr focused{raw};
+    const platform::AccessibilityPtr focused{raw};
     if (focusStatus != platform::axSuccess) EXPECT_EQ(focused, nullptr);
 
     raw = nullptr;
     const int hitStatus = platform::copyElementAtPosition(systemWide.get(), 0, 0, &raw);
-    const AccessibilityPtr hit{raw};
+    const platform::AccessibilityPtr hit{raw};
     if (hitStatus != platform::axSuccess) EXPECT_EQ(hit, nullptr);
     if (hit) {
         int32_t pid = 0;

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "input/event_ptr.h"
-#include "input/events.h"
+#include "platform/events.h"
 #include "platform/macos/casts_mac.h"
 
 namespace {
@@ -37,7 +36,7 @@ TEST(MacEvents, MouseEventsCarryTheirTypePointButtonAndClickState) {
         {MouseType::leftDragged, MouseButton::left, kCGEventLeftMouseDragged, 0},
     };
     for (const Case& c : cases) {
-        const EventPtr event{
+        const platform::EventPtr event{
             platform::createMouseEvent(source(), c.type, {120.5, 40.25}, c.button)};
         ASSERT_NE(event, nullptr) << static_cast<int>(c.type);
         platform::setClickState(event.get(), 3);
@@ -52,17 +51,17 @@ TEST(MacEvents, MouseEventsCarryTheirTypePointButtonAndClickState) {
 
 // Start-up passes a failed source on as it is; CoreGraphics then makes events on its own.
 TEST(MacEvents, ANullSourceStillMakesEvents) {
-    const EventPtr mouse{
+    const platform::EventPtr mouse{
         platform::createMouseEvent(nullptr, MouseType::moved, {1, 2}, MouseButton::left)};
-    const EventPtr key{platform::createKeyboardEvent(nullptr, 0, true)};
-    const EventPtr scroll{platform::createScrollEvent(nullptr, 1, 0, 0)};
+    const platform::EventPtr key{platform::createKeyboardEvent(nullptr, 0, true)};
+    const platform::EventPtr scroll{platform::createScrollEvent(nullptr, 1, 0, 0)};
     EXPECT_NE(mouse, nullptr);
     EXPECT_NE(key, nullptr);
     EXPECT_NE(scroll, nullptr);
 }
 
 TEST(MacEvents, ScrollEventsCountLinesOnTwoWheels) {
-    const EventPtr event{platform::createScrollEvent(source(), -3, 5, 0)};
+    const platform::EventPtr event{platform::createScrollEvent(source(), -3, 5, 0)};
     ASSERT_NE(event, nullptr);
     CGEventRef made = cgEvent(event.get());
     EXPECT_EQ(CGEventGetType(made), kCGEventScrollWheel);
@@ -85,7 +84,8 @@ TEST(MacEvents, KeyboardEventsCarryKeyCodeDirectionAndFlags) {
         {0x00, true, 0, kCGEventKeyDown},         // flags replaced, not added to
     };
     for (const Case& c : cases) {
-        const EventPtr event{platform::createKeyboardEvent(source(), c.keyCode, c.keyDown)};
+        const platform::EventPtr event{
+            platform::createKeyboardEvent(source(), c.keyCode, c.keyDown)};
         ASSERT_NE(event, nullptr) << c.keyCode;
         platform::setFlags(event.get(), 0x40000);
         platform::setFlags(event.get(), c.flags);
@@ -103,7 +103,7 @@ TEST(MacEvents, KeyboardEventsCarryTheUnicodeUnitsSet) {
         u"sixteen units ok",  // a whole chunk
     };
     for (const std::u16string& units : cases) {
-        const EventPtr event{platform::createKeyboardEvent(source(), 0, true)};
+        const platform::EventPtr event{platform::createKeyboardEvent(source(), 0, true)};
         ASSERT_NE(event, nullptr);
         platform::setUnicodeString(event.get(), units.data(), units.size());
         UniChar read[32] = {};

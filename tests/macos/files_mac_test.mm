@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/workspace.h"
+#include "platform/workspace.h"
 #include "scratch_folder_mac.h"
 
 namespace {

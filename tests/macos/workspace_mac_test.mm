@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "apps/semaphore.h"
-#include "apps/workspace.h"
+#include "platform/semaphore.h"
+#include "platform/workspace.h"
 
 namespace {
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include "helper_process.h"
+#include <string>
+#include <thread>
+
+#include "child_process.h"
 
 namespace {
 
 bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+support::Run runHelper(const std::string& input) { return support::runToEnd({HELPER_PATH}, input); }
 
 TEST(Process, FramingAndOrder) {
     struct Case {
@@ -28,7 +33,7 @@ TEST(Process, FramingAndOrder) {
          "{\"id\":3,\"ok\":true}\n{\"id\":\"a\\nb\",\"ok\":true,\"version\":1}\n"},
     };
     for (const Case& c : cases) {
-        const HelperRun run = runHelper(c.input);
+        const support::Run run = runHelper(c.input);
         EXPECT_EQ(run.out, c.output) << c.what;
         EXPECT_EQ(run.err, "") << c.what;
         EXPECT_TRUE(exitedCleanly(run.status)) << c.what;
@@ -59,7 +64,7 @@ TEST(Process, HostileLinesAreSurvivedAndTheNextLineIsAnswered) {
         {"megabytes of garbage", megabytes + "\n", ""},
     };
     for (const Case& c : cases) {
-        const HelperRun run = runHelper(c.line + next);
+        const support::Run run = runHelper(c.line + next);
         EXPECT_TRUE(run.out == c.reply + answered) << c.what;
         EXPECT_EQ(run.err, "") << c.what;
         EXPECT_TRUE(exitedCleanly(run.status)) << c.what;
@@ -70,7 +75,11 @@ TEST(Process, EndsQuietlyWhenTheParentClosesItsEnd) {
     std::string requests;
     for (int i = 0; i < 1000; ++i) requests += "{\"id\":1,\"cmd\":\"ping\"}\n";
     // Not killed by SIGPIPE mid-reply, and not left spinning: the call returns.
-    EXPECT_TRUE(exitedCleanly(runHelperWithClosedOutput(requests)));
+    support::ChildProcess helper{{HELPER_PATH}};
+    helper.closeOutput();
+    std::thread writer([&] { helper.write(requests); });
+    EXPECT_TRUE(exitedCleanly(helper.finish()));
+    writer.join();
 }
 
 }  // namespace

@@ -10,22 +10,14 @@
 #include <sstream>
 #include <thread>
 
+#include "scratch_folder.h"
+#include "wait_until.h"
 #include "x11_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-// Waits for a condition that another process brings about, giving up after ten seconds.
-template <typename Condition>
-bool eventually(Condition condition) {
-    for (int i = 0; i < 500; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path);
@@ -39,7 +31,7 @@ json record(const std::string& name, const std::string& bundleId, pid_t pid, boo
 }
 
 struct TestApp {
-    std::unique_ptr<ChildProcess> process;
+    std::unique_ptr<support::ChildProcess> process;
     std::vector<Window> windows;
     pid_t pid() const { return process->pid(); }
 };
@@ -49,10 +41,7 @@ protected:
     void SetUp() override {
         X11Test::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        root_ = fs::temp_directory_path() /
-                ("apps-x11-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = scratch_.path();
         fs::create_directories(root_ / "home/applications");
         fs::create_directories(root_ / "system/applications");
         fs::create_directories(root_ / "run");
@@ -79,7 +68,6 @@ protected:
         apps_.clear();
         windowManager_.reset();
         X11Test::TearDown();
-        if (!root_.empty()) fs::remove_all(root_);
     }
 
     void writeEntry(const std::string& relative, const std::string& keys) {
@@ -89,10 +77,11 @@ protected:
 
     void startWindowManager() {
         withSystemData([this] {
-            windowManager_ = std::make_unique<ChildProcess>(
-                std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"}, server_->display());
+            windowManager_ = std::make_unique<support::ChildProcess>(
+                std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+                support::onDisplay(server_->display()));
         });
-        ASSERT_TRUE(eventually([this] { return windowManagerRunning(); }));
+        ASSERT_TRUE(support::waitUntil([this] { return windowManagerRunning(); }));
     }
 
     // Starts what needs the system's data folders (a window manager's themes, a bus's services),
@@ -136,8 +125,10 @@ protected:
         // Without a bus of its own, GTK's accessibility bridge must not go looking for one: a bus
         // it autolaunched would be one the helper finds.
         if (!ownBus) setenv("NO_AT_BRIDGE", "1", 1);
-        withSystemData(
-            [&] { app.process = std::make_unique<ChildProcess>(wrapper, server_->display()); });
+        withSystemData([&] {
+            app.process = std::make_unique<support::ChildProcess>(
+                wrapper, support::onDisplay(server_->display()));
+        });
         unsetenv("NO_AT_BRIDGE");
         for (;;) {
             const std::optional<std::string> line = app.process->readLine();
@@ -164,17 +155,17 @@ protected:
     }
 
     // The helper, with its standard error kept in a file for the test to read.
-    std::unique_ptr<ChildProcess> startQuietHelper() {
+    std::unique_ptr<support::ChildProcess> startQuietHelper() {
         errPath_ = root_ / "helper.err";
-        auto helper = std::make_unique<ChildProcess>(
+        auto helper = std::make_unique<support::ChildProcess>(
             std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", HELPER_PATH,
                                      errPath_.string()},
-            server_->display());
+            support::onDisplay(server_->display()));
         EXPECT_EQ(helper->ask(R"({"id":1,"cmd":"ping"})"), R"({"id":1,"ok":true,"version":1})");
         return helper;
     }
 
-    json ask(ChildProcess& helper, json request) {
+    json ask(support::ChildProcess& helper, json request) {
         request["id"] = 5;
         const std::optional<std::string> line = helper.ask(request.dump());
         if (!line) return nullptr;
@@ -184,7 +175,9 @@ protected:
         return reply;
     }
 
-    json app(ChildProcess& helper, json request) { return ask(helper, std::move(request))["app"]; }
+    json app(support::ChildProcess& helper, json request) {
+        return ask(helper, std::move(request))["app"];
+    }
 
     // The middle of a window, in root coordinates.
     std::pair<int, int> middleOf(Window window) {
@@ -221,9 +214,10 @@ protected:
 
     void listAndLocate(bool managed);
 
+    support::ScratchFolder scratch_;
     fs::path root_;
     fs::path errPath_;
-    std::unique_ptr<ChildProcess> windowManager_;
+    std::unique_ptr<support::ChildProcess> windowManager_;
     std::deque<TestApp> apps_;  // stable references as it grows
 };
 
@@ -252,7 +246,7 @@ void AppsX11::listAndLocate(bool managed) {
         const json opened = ask(*helper, {{"cmd", "open"}, {"name", step.open}});
         ASSERT_EQ(opened["ok"], true);
         EXPECT_EQ(opened["app"]["pid"], step.front.pid());
-        EXPECT_TRUE(eventually([&] {
+        EXPECT_TRUE(support::waitUntil([&] {
             return app(*helper, {{"cmd", "frontmost"}}) == step.record;
         })) << app(*helper, {{"cmd", "frontmost"}});
         const bool pairFront = &step.front == &pair;
@@ -316,9 +310,9 @@ TEST_F(AppsX11, OpenLaunchesInstalledEntriesDetached) {
 
     EXPECT_EQ(ask(*helper, {{"cmd", "open"}, {"name", "Marker.app"}}),
               (json{{"ok", true}, {"app", {{"name", "Marker Tool"}, {"bundleId", "marker"}}}}));
-    EXPECT_TRUE(eventually([&] { return fs::exists(marker); }));
+    EXPECT_TRUE(support::waitUntil([&] { return fs::exists(marker); }));
     EXPECT_EQ(readFile(marker), "Marker Tool\n");
-    EXPECT_TRUE(eventually([&] { return childrenOf(helper->pid()).empty(); }))
+    EXPECT_TRUE(support::waitUntil([&] { return childrenOf(helper->pid()).empty(); }))
         << ::testing::PrintToString(childrenOf(helper->pid()));
 
     struct Case {
@@ -355,7 +349,9 @@ TEST_F(AppsX11, SecureFocusFollowsAPasswordEntryOnTheAccessibilityBus) {
 
     tell(gtk, "focus password");
     // The application joins the bus on its own time; after that the answer follows the focus.
-    EXPECT_TRUE(eventually([&] { return ask(*helper, {{"cmd", "secureFocus"}}) == secure; }));
+    EXPECT_TRUE(support::waitUntil([&] {
+        return ask(*helper, {{"cmd", "secureFocus"}}) == secure;
+    }));
     tell(gtk, "focus plain");
     EXPECT_EQ(ask(*helper, {{"cmd", "secureFocus"}}), notSecure);
     tell(gtk, "focus password");

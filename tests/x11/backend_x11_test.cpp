@@ -6,12 +6,12 @@
 // clang-format on
 #include <cstdlib>
 
-#include "input/events.h"
+#include "platform/events.h"
 #include "text_window.h"
 
 namespace {
 
-class BackendTest : public X11Test {};
+class BackendX11Test : public X11Test {};
 
 void typeDownAndUp(platform::EventSource* source, const std::u16string& units) {
     for (bool down : {true, false}) {
@@ -23,7 +23,7 @@ void typeDownAndUp(platform::EventSource* source, const std::u16string& units) {
     }
 }
 
-TEST_F(BackendTest, SurrogatesPairAcrossStringsAndUnpairedOnesAreDropped) {
+TEST_F(BackendX11Test, SurrogatesPairAcrossStringsAndUnpairedOnesAreDropped) {
     struct Case {
         std::vector<std::u16string> strings;
         std::string want;
@@ -44,7 +44,7 @@ TEST_F(BackendTest, SurrogatesPairAcrossStringsAndUnpairedOnesAreDropped) {
     const std::string display = server_->display();
     // The source lives until the process exits and cleans up then, so the server must outlive
     // it: handlers run in reverse order of registration.
-    static std::unique_ptr<XServer> kept;
+    static std::unique_ptr<support::XServer> kept;
     kept = std::move(server_);
     std::atexit([] { kept.reset(); });
     setenv("DISPLAY", display.c_str(), 1);

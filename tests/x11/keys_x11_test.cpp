@@ -15,14 +15,14 @@
 
 namespace {
 
-class KeyTest : public X11Test {};
+class KeyX11Test : public X11Test {};
 
 std::vector<KeyReceived> withoutModifiers(std::vector<KeyReceived> keys) {
     std::erase_if(keys, [](const KeyReceived& k) { return IsModifierKey(k.keysym); });
     return keys;
 }
 
-TEST_F(KeyTest, CombinationArrivesAsItsKeysymWithItsModifiers) {
+TEST_F(KeyX11Test, CombinationArrivesAsItsKeysymWithItsModifiers) {
     struct Case {
         std::string keys;
         KeySym keysym;
@@ -56,7 +56,7 @@ TEST_F(KeyTest, CombinationArrivesAsItsKeysymWithItsModifiers) {
     }
 }
 
-TEST_F(KeyTest, StartUpReleasesWhatAKilledRunLeftPressed) {
+TEST_F(KeyX11Test, StartUpReleasesWhatAKilledRunLeftPressed) {
     // A run killed between key-down and key-up leaves its XTest presses behind.
     const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
     const KeyCode super = XKeysymToKeycode(display_, XK_Super_L);
@@ -75,7 +75,7 @@ TEST_F(KeyTest, StartUpReleasesWhatAKilledRunLeftPressed) {
     EXPECT_EQ(mask & Button1Mask, 0u);
 }
 
-TEST_F(KeyTest, TerminationSignalReleasesAndRestoresEverything) {
+TEST_F(KeyX11Test, TerminationSignalReleasesAndRestoresEverything) {
     const auto before = keymap();
     // Long enough to be cut off in the middle, with spare keycodes bound.
     std::string text;
@@ -99,7 +99,7 @@ TEST_F(KeyTest, TerminationSignalReleasesAndRestoresEverything) {
     }
 }
 
-TEST_F(KeyTest, TerminationSignalEndsTheHelperWhileTheServerDoesNotAnswer) {
+TEST_F(KeyX11Test, TerminationSignalEndsTheHelperWhileTheServerDoesNotAnswer) {
     auto helper = startHelper();
     perform(*helper, {{"cmd", "move"}, {"x", 1}, {"y", 1}});
     ::kill(server_->pid(), SIGSTOP);
@@ -111,7 +111,7 @@ TEST_F(KeyTest, TerminationSignalEndsTheHelperWhileTheServerDoesNotAnswer) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
-TEST_F(KeyTest, StartUpRestoresSpareKeycodesAKilledRunLeftBound) {
+TEST_F(KeyX11Test, StartUpRestoresSpareKeycodesAKilledRunLeftBound) {
     const auto before = keymap();
     {
         auto helper = startHelper();

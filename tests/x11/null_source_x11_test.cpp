@@ -5,15 +5,14 @@
 #include "x11_fixture.h"
 // clang-format on
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "scratch_folder.h"
 
 namespace {
 
-TEST(NullSourceTest, WithoutXTestEveryCommandIsAnsweredAndNothingPosted) {
-    if (!XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
-    XServer server{{"-extension", "XTEST"}};
+TEST(NullSourceX11Test, WithoutXTestEveryCommandIsAnsweredAndNothingPosted) {
+    if (!support::XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+    support::XServer server{{"-extension", "XTEST"}};
     ASSERT_TRUE(server.running());
     Display* display = XOpenDisplay(server.display().c_str());
     ASSERT_NE(display, nullptr);
@@ -25,7 +24,7 @@ TEST(NullSourceTest, WithoutXTestEveryCommandIsAnsweredAndNothingPosted) {
         return std::make_pair(x, y);
     };
     const auto before = pointer();
-    ChildProcess helper{{HELPER_PATH}, server.display()};
+    support::ChildProcess helper{{HELPER_PATH}, support::onDisplay(server.display())};
     struct Case {
         std::string request;
         std::string want;
@@ -44,11 +43,11 @@ TEST(NullSourceTest, WithoutXTestEveryCommandIsAnsweredAndNothingPosted) {
     XCloseDisplay(display);
 }
 
-TEST(NullSourceTest, AfterTheServerGoesTheHelperAnswersAsWithoutOne) {
-    if (!XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
-    auto server = std::make_unique<XServer>();
+TEST(NullSourceX11Test, AfterTheServerGoesTheHelperAnswersAsWithoutOne) {
+    if (!support::XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+    auto server = std::make_unique<support::XServer>();
     ASSERT_TRUE(server->running());
-    ChildProcess helper{{HELPER_PATH}, server->display()};
+    support::ChildProcess helper{{HELPER_PATH}, support::onDisplay(server->display())};
     EXPECT_EQ(helper.ask(R"({"id":1,"cmd":"type","text":"a\u0416"})"), R"({"id":1,"ok":true})");
     server.reset();
     struct Case {
@@ -67,41 +66,31 @@ TEST(NullSourceTest, AfterTheServerGoesTheHelperAnswersAsWithoutOne) {
 
 // A server that refuses the helper's connection: Xlib says why on standard error, which must
 // not reach the parent.
-TEST(NullSourceTest, ARefusedConnectionLeavesStandardErrorEmpty) {
-    if (!XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
-    char folder[] = "/tmp/input-helper-auth-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string dir = folder;
-    const std::string cookie = dir + "/cookie";
+TEST(NullSourceX11Test, ARefusedConnectionLeavesStandardErrorEmpty) {
+    if (!support::XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+    const support::ScratchFolder folder;
+    const std::string cookie = folder / "cookie";
     ASSERT_EQ(std::system(("xauth -q -f " + cookie +
                            " add :0 . 00112233445566778899aabbccddeeff 2>/dev/null")
                               .c_str()),
               0);
-    XServer server{{"-auth", cookie}};
+    support::XServer server{{"-auth", cookie}};
     ASSERT_TRUE(server.running());
-    {
-        std::ofstream requests(dir + "/in");
-        requests << R"({"id":1,"cmd":"perms"})"
-                 << "\n"
-                 << R"({"id":2,"cmd":"apps"})"
-                 << "\n"
-                 << R"({"id":3,"cmd":"secureFocus"})"
-                 << "\n";
-    }
-    const std::string command = "DISPLAY=" + server.display() + " XAUTHORITY=" + dir +
-                                "/none " HELPER_PATH " <" + dir + "/in >" + dir + "/out 2>" + dir +
-                                "/err";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    auto contents = [](const std::string& path) {
-        std::ifstream file(path);
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    };
-    EXPECT_EQ(contents(dir + "/out"),
+    const support::Run run =
+        support::runToEnd({HELPER_PATH},
+                          R"({"id":1,"cmd":"perms"})"
+                          "\n"
+                          R"({"id":2,"cmd":"apps"})"
+                          "\n"
+                          R"({"id":3,"cmd":"secureFocus"})"
+                          "\n",
+                          {{"DISPLAY", server.display()}, {"XAUTHORITY", folder / "none"}});
+    EXPECT_EQ(run.out,
               "{\"accessibility\":false,\"id\":1,\"ok\":true}\n"
               "{\"apps\":[],\"id\":2,\"ok\":true}\n"
               "{\"id\":3,\"ok\":true,\"secure\":false}\n");
-    EXPECT_EQ(contents(dir + "/err"), "");
-    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
 }
 
 }  // namespace

@@ -18,9 +18,9 @@ std::vector<DeviceEvent> without(int type, std::vector<DeviceEvent> events) {
     return events;
 }
 
-class PointerTest : public X11Test {};
+class PointerX11Test : public X11Test {};
 
-TEST_F(PointerTest, MoveLandsOnTheRoundedPointHeldToTheScreen) {
+TEST_F(PointerX11Test, MoveLandsOnTheRoundedPointHeldToTheScreen) {
     struct Case {
         double x, y;
         std::pair<int, int> want;
@@ -38,7 +38,7 @@ TEST_F(PointerTest, MoveLandsOnTheRoundedPointHeldToTheScreen) {
     }
 }
 
-TEST_F(PointerTest, ClickPressesAndReleasesTheChosenButtonAtThePoint) {
+TEST_F(PointerX11Test, ClickPressesAndReleasesTheChosenButtonAtThePoint) {
     struct Case {
         std::string button;
         int count;
@@ -64,7 +64,7 @@ TEST_F(PointerTest, ClickPressesAndReleasesTheChosenButtonAtThePoint) {
     }
 }
 
-TEST_F(PointerTest, GtkSeesDoubleAndTripleClicks) {
+TEST_F(PointerX11Test, GtkSeesDoubleAndTripleClicks) {
     auto probe = startProbe();
     auto helper = startHelper();
     // Far apart, so that one click does not count towards the next.
@@ -74,7 +74,7 @@ TEST_F(PointerTest, GtkSeesDoubleAndTripleClicks) {
     EXPECT_EQ(askProbe(*probe, "presses"), json::parse("[[1,1],[1,1],[1,2],[1,1],[1,3]]"));
 }
 
-TEST_F(PointerTest, DragHoldsTheButtonThroughTwentyMotions) {
+TEST_F(PointerX11Test, DragHoldsTheButtonThroughTwentyMotions) {
     auto helper = startHelper();
     perform(*helper, {{"cmd", "move"}, {"x", 600}, {"y", 600}});
     RecordObserver record{server_->display()};
@@ -90,7 +90,7 @@ TEST_F(PointerTest, DragHoldsTheButtonThroughTwentyMotions) {
     EXPECT_EQ(record.stop(), want);
 }
 
-TEST_F(PointerTest, ScrollPostsOneNotchPerLineOnTheWheelButtons) {
+TEST_F(PointerX11Test, ScrollPostsOneNotchPerLineOnTheWheelButtons) {
     struct Case {
         int dx, dy;
         std::vector<int> want;  // buttons pressed, in order

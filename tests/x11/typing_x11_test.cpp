@@ -44,9 +44,9 @@ std::string asObserverSees(std::string text) {
     return text;
 }
 
-class TypingTest : public X11Test {};
+class TypingX11Test : public X11Test {};
 
-TEST_F(TypingTest, ObserverWindowReceivesExactlyTheText) {
+TEST_F(TypingX11Test, ObserverWindowReceivesExactlyTheText) {
     const auto before = keymap();
     TextWindow window{server_->display()};
     ASSERT_TRUE(window.ready());
@@ -68,7 +68,7 @@ TEST_F(TypingTest, ObserverWindowReceivesExactlyTheText) {
     }
 }
 
-TEST_F(TypingTest, GtkTextViewReceivesExactlyTheText) {
+TEST_F(TypingX11Test, GtkTextViewReceivesExactlyTheText) {
     const auto before = keymap();
     auto probe = startProbe();
     for (int run = 0; run < 2; ++run) {
@@ -82,7 +82,7 @@ TEST_F(TypingTest, GtkTextViewReceivesExactlyTheText) {
     }
 }
 
-TEST_F(TypingTest, CapsLockAndAShiftHeldElsewhereChangeNothing) {
+TEST_F(TypingX11Test, CapsLockAndAShiftHeldElsewhereChangeNothing) {
     auto probe = startProbe();
     auto helper = startHelper();
     const std::string text = "aB1!z\u00e9\u00c9\u0436\u0416\u03c9";
@@ -106,7 +106,7 @@ TEST_F(TypingTest, CapsLockAndAShiftHeldElsewhereChangeNothing) {
     EXPECT_EQ(askProbe(*probe, "text"), text) << "Shift";
 }
 
-TEST_F(TypingTest, FollowsKeymapChangesOfOtherClients) {
+TEST_F(TypingX11Test, FollowsKeymapChangesOfOtherClients) {
     TextWindow window{server_->display()};
     ASSERT_TRUE(window.ready());
     auto helper = startHelper();
@@ -128,7 +128,7 @@ void loadLayout(const std::string& display, const std::string& layouts) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-TEST_F(TypingTest, ANewKeymapDropsTheSpareBindingsItReplaced) {
+TEST_F(TypingX11Test, ANewKeymapDropsTheSpareBindingsItReplaced) {
     TextWindow window{server_->display()};
     ASSERT_TRUE(window.ready());
     auto helper = startHelper();
@@ -139,7 +139,7 @@ TEST_F(TypingTest, ANewKeymapDropsTheSpareBindingsItReplaced) {
     EXPECT_EQ(window.text(), "\u20ac\u00e9\u20ac\u00e9");
 }
 
-TEST_F(TypingTest, ASecondLayoutChosenElsewhereChangesNothing) {
+TEST_F(TypingX11Test, ASecondLayoutChosenElsewhereChangesNothing) {
     auto probe = startProbe();
     auto helper = startHelper();
     loadLayout(server_->display(), "us,ru");

@@ -1,8 +1,8 @@
 #include "x11_fixture.h"
 
 void X11Test::SetUp() {
-    if (!XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
-    server_ = std::make_unique<XServer>();
+    if (!support::XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
+    server_ = std::make_unique<support::XServer>();
     ASSERT_TRUE(server_->running());
     display_ = XOpenDisplay(server_->display().c_str());
     ASSERT_NE(display_, nullptr);
@@ -13,30 +13,31 @@ void X11Test::TearDown() {
     server_.reset();
 }
 
-std::unique_ptr<ChildProcess> X11Test::startHelper() {
-    auto helper =
-        std::make_unique<ChildProcess>(std::vector<std::string>{HELPER_PATH}, server_->display());
+std::unique_ptr<support::ChildProcess> X11Test::startHelper() {
+    auto helper = std::make_unique<support::ChildProcess>(std::vector<std::string>{HELPER_PATH},
+                                                          support::onDisplay(server_->display()));
     EXPECT_TRUE(helper->started());
     // The first answer means start-up, with its clean-up of leftovers, is over.
     EXPECT_EQ(helper->ask(R"({"id":1,"cmd":"ping"})"), R"({"id":1,"ok":true,"version":1})");
     return helper;
 }
 
-void X11Test::perform(ChildProcess& helper, nlohmann::json request) {
+void X11Test::perform(support::ChildProcess& helper, nlohmann::json request) {
     request["id"] = 9;
     const auto reply = helper.ask(request.dump());
     ASSERT_TRUE(reply.has_value()) << request.dump();
     EXPECT_EQ(nlohmann::json::parse(*reply), (nlohmann::json{{"id", 9}, {"ok", true}}));
 }
 
-std::unique_ptr<ChildProcess> X11Test::startProbe() {
-    auto probe = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", GTK_PROBE_PATH}, server_->display());
+std::unique_ptr<support::ChildProcess> X11Test::startProbe() {
+    auto probe = std::make_unique<support::ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", GTK_PROBE_PATH},
+        support::onDisplay(server_->display()));
     EXPECT_EQ(probe->readLine(), R"("ready")");
     return probe;
 }
 
-nlohmann::json X11Test::askProbe(ChildProcess& probe, const std::string& command) {
+nlohmann::json X11Test::askProbe(support::ChildProcess& probe, const std::string& command) {
     const auto line = probe.ask(command);
     if (!line) return nullptr;
     return nlohmann::json::parse(*line);

@@ -21,12 +21,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::unique_ptr<ChildProcess> startHelper();
+    std::unique_ptr<support::ChildProcess> startHelper();
     // Sends one request and expects the plain success reply.
-    void perform(ChildProcess& helper, nlohmann::json request);
+    void perform(support::ChildProcess& helper, nlohmann::json request);
     // The GTK probe, mapped and focused.
-    std::unique_ptr<ChildProcess> startProbe();
-    nlohmann::json askProbe(ChildProcess& probe, const std::string& command);
+    std::unique_ptr<support::ChildProcess> startProbe();
+    nlohmann::json askProbe(support::ChildProcess& probe, const std::string& command);
 
     // The pointer's root position.
     std::pair<int, int> pointer();
@@ -35,6 +35,6 @@ protected:
     // The whole keyboard mapping, one row of keysyms per keycode.
     std::vector<std::vector<KeySym>> keymap();
 
-    std::unique_ptr<XServer> server_;
+    std::unique_ptr<support::XServer> server_;
     Display* display_ = nullptr;
 };

@@ -1,0 +1,132 @@
+#include "platform/freedesktop/atspi_focus.h"
+
+// The accessibility library first: Xlib defines macros (Bool, None) that GLib's headers use.
+#include <atspi/atspi.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace platform::freedesktop {
+
+namespace {
+
+// Calls to an application that has stopped answering give up after this; the helper's one
+// thread must not wait on it for long.
+constexpr int callTimeoutMs = 800;
+// Pending bus messages dispatched per call, so that signals nobody listens to do not pile up.
+constexpr int maxDispatches = 1000;
+
+// GLib and the AT-SPI library warn on stderr about a missing bus and unanswered calls; the helper
+// writes nothing there.
+GLogWriterOutput dropStructured(GLogLevelFlags, const GLogField*, gsize, gpointer) {
+    return G_LOG_WRITER_HANDLED;
+}
+void dropMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+void dropPrint(const gchar*) {}
+
+// The places the library finds the accessibility bus through. Without any of them it would fall
+// back to D-Bus autolaunch, which starts a bus daemon of its own: the helper must not leave
+// processes behind for a question.
+bool busMayExist(bool displayNamesBus) {
+    for (const char* name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0) {
+        return true;
+    }
+    return displayNamesBus;
+}
+
+// Whether the accessibility bus can be reached now. The library's own calls end the process
+// (g_error) when it cannot, so nothing else is called before this has said yes.
+bool connected() {
+    static bool started = false;
+    if (!started) {
+        g_log_set_writer_func(dropStructured, nullptr, nullptr);
+        g_log_set_default_handler(dropMessage, nullptr);
+        g_set_print_handler(dropPrint);
+        g_set_printerr_handler(dropPrint);
+        atspi_set_timeout(callTimeoutMs, callTimeoutMs);
+        // A failed first connection is tried again below, on every call.
+        atspi_init();
+        started = true;
+    }
+    if (!atspi_get_a11y_bus()) return false;
+    for (int i = 0; i < maxDispatches && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    return true;
+}
+
+template <typename T>
+struct Unref {
+    void operator()(T* object) const {
+        if (object) g_object_unref(object);
+    }
+};
+template <typename T>
+using Ref = std::unique_ptr<T, Unref<T>>;
+
+// Clears the error a call left, so that the next call starts clean.
+bool failed(GError*& error) {
+    if (!error) return false;
+    g_error_free(error);
+    error = nullptr;
+    return true;
+}
+
+std::optional<std::string> focusedRole(AtspiAccessible* application) {
+    GError* error = nullptr;
+    const Ref<AtspiCollection> collection(atspi_accessible_get_collection_iface(application));
+    if (!collection) return std::nullopt;
+    GArray* states = g_array_new(FALSE, FALSE, sizeof(AtspiStateType));
+    const AtspiStateType focused = ATSPI_STATE_FOCUSED;
+    g_array_append_val(states, focused);
+    const Ref<AtspiStateSet> set(atspi_state_set_new(states));
+    g_array_free(states, TRUE);
+    const Ref<AtspiMatchRule> rule(atspi_match_rule_new(
+        set.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
+        ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
+    GArray* matches = atspi_collection_get_matches(
+        collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+    if (failed(error) || !matches) return std::nullopt;
+    std::optional<std::string> role;
+    if (matches->len > 0) {
+        AtspiAccessible* element = g_array_index(matches, AtspiAccessible*, 0);
+        const AtspiRole value = atspi_accessible_get_role(element, &error);
+        if (!failed(error)) {
+            gchar* name = atspi_role_get_name(value);
+            role = name ? name : "";
+            g_free(name);
+        }
+    }
+    for (guint i = 0; i < matches->len; ++i)
+        g_object_unref(g_array_index(matches, AtspiAccessible*, i));
+    g_array_free(matches, TRUE);
+    return role;
+}
+
+}  // namespace
+
+std::optional<std::string> focusedRoleInProcess(int32_t pid, bool displayNamesBus) {
+    if (!busMayExist(displayNamesBus) || !connected()) return std::nullopt;
+    GError* error = nullptr;
+    const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop) return std::nullopt;
+    const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
+    if (failed(error)) return std::nullopt;
+    for (gint i = 0; i < count; ++i) {
+        const Ref<AtspiAccessible> application(
+            atspi_accessible_get_child_at_index(desktop.get(), i, &error));
+        if (failed(error) || !application) continue;
+        const guint owner = atspi_accessible_get_process_id(application.get(), &error);
+        if (failed(error) || owner != static_cast<guint>(pid)) continue;
+        if (std::optional<std::string> role = focusedRole(application.get())) return role;
+    }
+    return std::nullopt;
+}
+
+}  // namespace platform::freedesktop

@@ -1,0 +1,70 @@
+// The X display connection that stands as the event source, and everything the backend keeps
+// about it for the life of the process.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/posix/sleep_posix.h"
+#include "platform/x11/input/keymap_x11.h"
+#include "platform/x11/input/spare_keycodes_x11.h"
+
+namespace platform::x11 {
+
+// A key pressed by a key-down event, with the modifier keys pressed for it, so that its key-up
+// releases exactly those.
+struct HeldCombo {
+    uint16_t code = 0;  // the event's virtual key code
+    KeyCode key = 0;
+    std::vector<KeyCode> modifiers;
+};
+
+// Where this helper last put the pointer, in root coordinates.
+struct PointerPlace {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const PointerPlace&, const PointerPlace&) = default;
+};
+
+}  // namespace platform::x11
+
+namespace platform {
+
+struct EventSource {
+    Display* display = nullptr;
+    bool lost = false;  // the server went away; nothing is posted any more
+    x11::Keymap keymap;
+    x11::SparePool spares;
+    // Keys and buttons this helper has pressed and not yet released, in pressing order, so that
+    // nothing is left down when it ends.
+    std::vector<KeyCode> heldKeys;
+    std::vector<unsigned> heldButtons;
+    std::vector<x11::HeldCombo> combos;
+    // Set by every motion this helper posts. A button event at that place needs no look at where
+    // the pointer is: the click rules have just moved it there.
+    std::optional<x11::PointerPlace> placed;
+    // When the last event that sent anything began its posting; the pause after it counts from
+    // there. Taken by that pause.
+    std::optional<posix::MonotonicClock::time_point> postStarted;
+    // A high surrogate that ended the last typed string, waiting for its low half.
+    char16_t pendingHigh = 0;
+};
+
+}  // namespace platform
+
+namespace platform::x11 {
+
+// Opens the display named by DISPLAY; null when there is none or it lacks XTEST.
+EventSource* openEventSource();
+// The source opened at start-up, or null.
+EventSource* openedEventSource();
+
+// Serialises every use of the display between the request thread and the termination thread.
+std::timed_mutex& displayLock();
+
+}  // namespace platform::x11

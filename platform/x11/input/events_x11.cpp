@@ -1,0 +1,204 @@
+// Event operations on X11: an event records what the input rules set on it, and posting
+// performs it with XTest on the display that stands as the source.
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/posix/sleep_posix.h"
+#include "platform/x11/input/cleanup_x11.h"
+#include "platform/x11/input/display_x11.h"
+#include "platform/x11/input/held_x11.h"
+#include "platform/x11/input/pointer_x11.h"
+#include "platform/x11/input/unicode_typing_x11.h"
+
+namespace platform {
+
+struct Event {
+    enum class Kind { mouse, scroll, key } kind = Kind::mouse;
+    EventSource* source = nullptr;
+    MouseType mouseType = MouseType::moved;
+    MouseButton button = MouseButton::left;
+    Point at;
+    int32_t verticalLines = 0;
+    int32_t horizontalLines = 0;
+    uint16_t keyCode = 0;
+    bool keyDown = false;
+    uint64_t flags = 0;
+    bool carriesText = false;
+    std::u16string text;
+};
+
+}  // namespace platform
+
+namespace platform::x11 {
+
+namespace {
+
+// Flags in the order their modifier keys go down.
+constexpr std::pair<uint64_t, KeySym> modifierKeys[] = {
+    {eventFlag::command, XK_Super_L},
+    {eventFlag::control, XK_Control_L},
+    {eventFlag::alternate, XK_Alt_L},
+    {eventFlag::shift, XK_Shift_L},
+};
+
+bool holds(const EventSource& source, KeyCode keycode) {
+    return std::find(source.heldKeys.begin(), source.heldKeys.end(), keycode) !=
+           source.heldKeys.end();
+}
+
+std::optional<KeyCode> modifierKeycode(const EventSource& source, KeySym keysym) {
+    const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
+    if (!stroke) return std::nullopt;
+    return stroke->keycode;
+}
+
+// The key's stroke on the current keymap, or a spare bound to its keysym.
+std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
+    if (const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym)) return stroke;
+    const std::optional<KeyCode> spare =
+        spareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
+    if (!spare) return std::nullopt;
+    return Stroke{*spare, false};
+}
+
+void pressWithModifiers(EventSource& source, const Event& event, KeySym keysym) {
+    const std::optional<Stroke> stroke = keyStroke(source, keysym);
+    if (!stroke) return;
+    std::vector<KeyCode> pressed;
+    auto press = [&](KeySym modifier) {
+        const std::optional<KeyCode> keycode = modifierKeycode(source, modifier);
+        if (!keycode || holds(source, *keycode)) return;
+        pressKey(source, *keycode);
+        pressed.push_back(*keycode);
+    };
+    for (const auto& [flag, modifier] : modifierKeys) {
+        if (event.flags & flag) press(modifier);
+    }
+    if (stroke->shift) press(XK_Shift_L);
+    pressKey(source, stroke->keycode);
+    notePressed(source.spares, stroke->keycode);
+    source.combos.push_back({event.keyCode, stroke->keycode, std::move(pressed)});
+}
+
+void releaseWithModifiers(EventSource& source, const Event& event) {
+    for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
+        if (combo->code != event.keyCode) continue;
+        releaseKey(source, combo->key);
+        notePressed(source.spares, combo->key);
+        for (auto modifier = combo->modifiers.rbegin(); modifier != combo->modifiers.rend();
+             ++modifier) {
+            releaseKey(source, *modifier);
+        }
+        source.combos.erase(std::next(combo).base());
+        return;
+    }
+}
+
+void postKey(EventSource& source, const Event& event) {
+    if (event.carriesText) {
+        // The characters are typed on key-down; the key-up that carries them again adds nothing.
+        if (event.keyDown) typeUnits(source, event.text.data(), event.text.size());
+        return;
+    }
+    followNewKeymap(source.display, source.keymap, source.spares);
+    if (event.keyDown) {
+        const KeySym keysym = usKeysym(event.keyCode);
+        if (keysym != NoSymbol) pressWithModifiers(source, event, keysym);
+    } else {
+        releaseWithModifiers(source, event);
+    }
+    XSync(source.display, False);
+}
+
+Event* newEvent(EventSource* source, Event::Kind kind) {
+    if (!source) return nullptr;
+    auto* event = new Event;
+    event->kind = kind;
+    event->source = source;
+    return event;
+}
+
+}  // namespace
+
+}  // namespace platform::x11
+
+namespace platform {
+
+using x11::newEvent;
+
+EventSource* createEventSource() {
+    EventSource* source = x11::openEventSource();
+    if (source) x11::prepareSource(*source);
+    return source;
+}
+
+Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButton button) {
+    Event* event = newEvent(source, Event::Kind::mouse);
+    if (event) {
+        event->mouseType = type;
+        event->button = button;
+        event->at = at;
+    }
+    return event;
+}
+
+// X has no click state: toolkits count clicks by time and distance, which the fixed pauses of
+// the click rules give them.
+void setClickState(Event*, int64_t) {}
+
+Event* createScrollEvent(EventSource* source, int32_t wheel1, int32_t wheel2, int32_t) {
+    Event* event = newEvent(source, Event::Kind::scroll);
+    if (event) {
+        event->verticalLines = wheel1;
+        event->horizontalLines = wheel2;
+    }
+    return event;
+}
+
+Event* createKeyboardEvent(EventSource* source, uint16_t keyCode, bool keyDown) {
+    Event* event = newEvent(source, Event::Kind::key);
+    if (event) {
+        event->keyCode = keyCode;
+        event->keyDown = keyDown;
+    }
+    return event;
+}
+
+void setUnicodeString(Event* event, const char16_t* units, std::size_t count) {
+    if (!event) return;
+    event->carriesText = true;
+    event->text.assign(units, count);
+}
+
+void setFlags(Event* event, uint64_t flags) {
+    if (event) event->flags = flags;
+}
+
+void postEvent(Event* event) {
+    if (!event) return;
+    const std::lock_guard<std::timed_mutex> lock{x11::displayLock()};
+    EventSource& source = *event->source;
+    if (source.lost) return;
+    // The key-up that carries a string again sends nothing, and must not move the start of the
+    // pause that follows the typing.
+    if (!(event->kind == Event::Kind::key && event->carriesText && !event->keyDown)) {
+        source.postStarted = posix::MonotonicClock::now();
+    }
+    switch (event->kind) {
+        case Event::Kind::mouse:
+            return x11::postMouse(source, event->mouseType, event->button, event->at);
+        case Event::Kind::scroll:
+            return x11::postScroll(source, event->verticalLines, event->horizontalLines);
+        case Event::Kind::key:
+            return x11::postKey(source, *event);
+    }
+}
+
+void releaseEvent(Event* event) { delete event; }
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+// XTest presses outlive the process that made them, so every press goes through here and is
+// remembered until its release.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "platform/events.h"
+
+namespace platform::x11 {
+
+void pressKey(EventSource& source, KeyCode keycode);
+void releaseKey(EventSource& source, KeyCode keycode);
+void pressButton(EventSource& source, unsigned button);
+void releaseButton(EventSource& source, unsigned button);
+
+// Releases every key and button still held, the latest pressed first.
+void releaseHeld(EventSource& source);
+
+}  // namespace platform::x11

@@ -1,0 +1,15 @@
+// Typing the characters a keyboard event carries, one code point at a time.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/events.h"
+
+namespace platform::x11 {
+
+// Types the code points of the units: those on the keymap with their own key, the others
+// through a spare keycode. A high surrogate at the end waits for the low half that starts the
+// next call; an unpaired surrogate is dropped.
+void typeUnits(EventSource& source, const char16_t* units, std::size_t count);
+
+}  // namespace platform::x11

@@ -1,8 +1,0 @@
-#include <cstdio>
-
-#include "protocol/loop.h"
-
-int main() {
-    startUp();
-    return runLoop(stdin);
-}

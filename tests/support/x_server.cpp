@@ -1,0 +1,59 @@
+#include "x_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace support {
+
+namespace {
+constexpr const char* xvfb = "/usr/bin/Xvfb";
+}
+
+bool XServer::available() { return access(xvfb, X_OK) == 0; }
+
+XServer::XServer(const std::vector<std::string>& extraArguments) {
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(ready[1], 3);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        // -noreset: the server keeps its keymap when the last client leaves, as a desktop does.
+        std::vector<std::string> argv{xvfb,           "-displayfd", "3",   "-screen", "0",
+                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+        argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+        std::vector<char*> args;
+        for (std::string& arg : argv) args.push_back(arg.data());
+        args.push_back(nullptr);
+        execv(xvfb, args.data());
+        _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    for (;;) {
+        pollfd wait{ready[0], POLLIN, 0};
+        if (poll(&wait, 1, 10000) <= 0) break;
+        char c = 0;
+        if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(ready[0]);
+    if (!number.empty()) display_ = ":" + number;
+}
+
+XServer::~XServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+}  // namespace support
