@@ -1,5 +1,5 @@
 """The built helper, a clean environment to run it in, both clients behind one face, and a check
-of every reply the tests receive against the protocol's schema."""
+of every request the clients send and every reply they receive against the protocol's schema."""
 import asyncio
 import json
 import os
@@ -28,25 +28,39 @@ def schema_of(definition):
     return Draft202012Validator({"$ref": f"#/$defs/{definition}", "$defs": SCHEMA["$defs"]})
 
 
+# The commands, as the schema names their requests ("#/$defs/pingRequest").
+COMMANDS = {
+    one["$ref"][len("#/$defs/") : -len("Request")] for one in SCHEMA["$defs"]["request"]["oneOf"]
+}
+
+
 @pytest.fixture(autouse=True)
-def replies():
-    """Every reply either client reads, in order; each must be a reply the schema allows."""
-    seen = []
+def held_to_the_schema():
+    """Every request either client sends for a command, and every reply it reads, must be one the
+    schema allows."""
+    sent, read = [], []
     patch = pytest.MonkeyPatch()
     for module in (input_helper.client, input_helper.aio):
 
-        def checked(line, decode=module.decode):
+        def encoding(request, encode=module.encode):
+            if request.get("cmd") in COMMANDS:
+                sent.append({key: value for key, value in request.items() if value is not None})
+            return encode(request)
+
+        def decoding(line, decode=module.decode):
             reply = decode(line)
             if reply is not None:
-                seen.append(reply)
+                read.append(reply)
             return reply
 
-        patch.setattr(module, "decode", checked)
-    yield seen
+        patch.setattr(module, "encode", encoding)
+        patch.setattr(module, "decode", decoding)
+    yield
     patch.undo()
-    any_reply = schema_of("reply")
-    for reply in seen:
-        assert not [e.message for e in any_reply.iter_errors(reply)], reply
+    for definition, messages in (("request", sent), ("reply", read)):
+        valid = schema_of(definition)
+        for message in messages:
+            assert valid.is_valid(message), (definition, message)
 
 
 class Blocking:
