@@ -10,6 +10,10 @@ add_custom_command(OUTPUT ${manPage}
 add_custom_target(man_page ALL DEPENDS ${manPage})
 install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The Mac ships its signed binary on its own (.github/workflows/release.yml).
+if(APPLE)
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME input-helper)
 set(CPACK_PACKAGE_CONTACT "input-helper developers")

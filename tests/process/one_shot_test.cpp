@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "reply_schema.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ TEST(OneShot, WritesTheReplyAndExitsByItsOutcome) {
         EXPECT_EQ(run.out, c.out) << what;
         EXPECT_EQ(run.err, "") << what;
         EXPECT_EQ(exitStatus(run.status), c.status) << what;
+        if (c.arguments.front() != "--version" && c.arguments.front() != "--pretty") {
+            EXPECT_EQ(support::outsideSchema(run.out), "") << what;
+        }
     }
     const support::Run help = runWith({"--help"});
     EXPECT_TRUE(help.out.starts_with("usage: input-helper ")) << help.out;
