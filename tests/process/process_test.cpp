@@ -6,12 +6,18 @@
 #include <thread>
 
 #include "child_process.h"
+#include "reply_schema.h"
 
 namespace {
 
 bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-support::Run runHelper(const std::string& input) { return support::runToEnd({HELPER_PATH}, input); }
+// Every reply the helper writes is one that the protocol's schema allows.
+support::Run runHelper(const std::string& input) {
+    support::Run run = support::runToEnd({HELPER_PATH}, input);
+    EXPECT_EQ(support::outsideSchema(run.out), "");
+    return run;
+}
 
 TEST(Process, FramingAndOrder) {
     struct Case {
