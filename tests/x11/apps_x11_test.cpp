@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "reply_schema.h"
 #include "scratch_folder.h"
 #include "wait_until.h"
 #include "x11_fixture.h"
@@ -63,6 +64,8 @@ protected:
     }
 
     void TearDown() override {
+        // The records of real windows and entries are what the schema must describe.
+        EXPECT_EQ(support::outsideSchema(replies_), "");
         // Each ends at the end of its input; a bus started for one goes with it.
         for (TestApp& app : apps_) app.process->finish();
         apps_.clear();
@@ -169,6 +172,7 @@ protected:
         request["id"] = 5;
         const std::optional<std::string> line = helper.ask(request.dump());
         if (!line) return nullptr;
+        replies_ += *line + "\n";
         json reply = json::parse(*line);
         EXPECT_EQ(reply["id"], 5);
         reply.erase("id");
@@ -219,6 +223,7 @@ protected:
     fs::path errPath_;
     std::unique_ptr<support::ChildProcess> windowManager_;
     std::deque<TestApp> apps_;  // stable references as it grows
+    std::string replies_;       // every reply that ask() read
 };
 
 void AppsX11::listAndLocate(bool managed) {

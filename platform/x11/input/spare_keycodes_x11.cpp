@@ -1,8 +1,11 @@
 #include "platform/x11/input/spare_keycodes_x11.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <thread>
 
+#include "platform/trace.h"
 #include "platform/x11/input/keymap_x11.h"
 
 namespace platform::x11 {
@@ -40,17 +43,36 @@ bool isLeftoverBinding(const Keymap& keymap, KeyCode keycode) {
     return seen != NoSymbol;
 }
 
+// The character a binding is for is part of what is typed, so the trace names it only when
+// asked to.
+void traceBinding(const char* what, KeyCode keycode, KeySym keysym, const char* note = "") {
+    if (!tracing()) return;
+    std::string line = std::string("x11 spare ") + what + " keycode=" + std::to_string(keycode);
+    line += note;
+    if (tracingText() && keysym != NoSymbol) {
+        // Xlib makes up a name for a Unicode keysym in memory nobody frees, so those are
+        // named here.
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04lX", keysym & 0xffffff);
+        const char* symbol = isUnicodeKeysym(keysym) ? nullptr : XKeysymToString(keysym);
+        line += std::string(" keysym=") + (symbol ? symbol : name);
+    }
+    trace(line);
+}
+
 void bind(Display* display, Keymap& keymap, KeyCode keycode, KeySym keysym) {
     // The same keysym on both levels, so that neither Shift nor Caps Lock can change it.
     KeySym keysyms[2] = {keysym, keysym};
     XChangeKeyboardMapping(display, keycode, 2, keysyms, 1);
     recordBinding(keymap, keycode, keysym);
+    traceBinding("bound", keycode, keysym);
 }
 
-void unbind(Display* display, Keymap& keymap, KeyCode keycode) {
+void unbind(Display* display, Keymap& keymap, KeyCode keycode, const char* note = "") {
     KeySym none = NoSymbol;
     XChangeKeyboardMapping(display, keycode, 1, &none, 1);
     recordBinding(keymap, keycode, NoSymbol);
+    traceBinding("restored", keycode, NoSymbol, note);
 }
 
 void waitUntilOldEnough(const SpareSlot& slot) {
@@ -66,7 +88,7 @@ void findSpares(Display* display, Keymap& keymap, SparePool& pool) {
     for (int keycode = keymap.minKeycode; keycode <= keymap.maxKeycode; ++keycode) {
         const auto code = static_cast<KeyCode>(keycode);
         if (isLeftoverBinding(keymap, code)) {
-            unbind(display, keymap, code);
+            unbind(display, keymap, code, " left by an earlier run");
             restored = true;
         }
         if (hasNoKeysyms(keymap, code)) pool.slots.push_back({code, NoSymbol, {}});

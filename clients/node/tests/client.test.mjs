@@ -1,0 +1,204 @@
+// The client against the built helper, with no display: every method, the errors, overlapping
+// calls, the helper's exit and restart, closing.
+import assert from "node:assert/strict";
+import { chmodSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { describe, it } from "node:test";
+import {
+  CommandError,
+  HelperError,
+  HelperExitedError,
+  HelperTimeoutError,
+  InputHelper,
+} from "../dist/index.js";
+import { helperDuration } from "../dist/duration.js";
+import { headless, helperPath, transcript } from "./helper.mjs";
+
+const start = (options = {}) => new InputHelper({ path: helperPath, env: headless, ...options });
+
+function exitedPromptly(helper) {
+  return new Promise((resolve) => helper.once("exit", resolve));
+}
+
+describe("every command", () => {
+  it("answers with its typed result, in lines the schema allows", async () => {
+    const lines = transcript();
+    const helper = start({ trace: lines.trace });
+    const cases = [
+      ["ping", () => helper.ping(), 1],
+      ["perms", () => helper.perms(), false],
+      ["promptAccessibility", () => helper.promptAccessibility(), false],
+      ["frontmost", () => helper.frontmost(), null],
+      ["appAt", () => helper.appAt({ x: 10, y: 20 }), null],
+      ["secureFocus", () => helper.secureFocus(), false],
+      ["apps", () => helper.apps(), []],
+      ["resolve", () => helper.resolve("no such application"), { found: false, app: null }],
+      ["move", () => helper.move({ x: 1.5, y: -2 }), undefined],
+      ["click", () => helper.click({ x: 1, y: 2, button: "right", count: 2 }), undefined],
+      ["drag", () => helper.drag({ x: 0, y: 0, x2: 100, y2: 50 }), undefined],
+      ["scroll", () => helper.scroll({ x: 5, y: 5, dy: -3 }), undefined],
+      ["type", () => helper.type("héllo 👋\nworld"), undefined],
+      ["key", () => helper.key("cmd+shift+t"), undefined],
+    ];
+    for (const [name, call, expected] of cases) {
+      assert.deepEqual(await call(), expected, name);
+    }
+    await helper.close();
+    assert.equal(lines.outsideSchema(), "");
+  });
+
+  it("tells each failure by its error text, and goes on", async () => {
+    const lines = transcript();
+    const helper = start({ trace: lines.trace });
+    const cases = [
+      ["key", () => helper.key("cmd+nosuchkey"), "unknown key combination"],
+      ["key", () => helper.key(""), "unknown key combination"],
+      ["open", () => helper.open("no such application"), "no app with that name is installed"],
+      ["Ping", () => helper.request({ cmd: "Ping" }), "unknown command"],
+    ];
+    for (const [command, call, text] of cases) {
+      await assert.rejects(call(), (error) => {
+        assert.ok(error instanceof CommandError && error instanceof HelperError);
+        assert.equal(error.error, text);
+        assert.equal(error.message, text);
+        assert.equal(error.command, command);
+        return true;
+      });
+      assert.equal(await helper.ping(), 1);
+    }
+    await helper.close();
+    assert.equal(lines.outsideSchema(), "");
+  });
+
+  it("refuses values that JSON cannot carry, before the helper sees them", async () => {
+    const helper = start();
+    const cases = [
+      () => helper.type("lone \ud800 surrogate"),
+      () => helper.key("\udc00"),
+      () => helper.move({ x: Number.NaN, y: 0 }),
+      () => helper.click({ x: 0, y: Infinity }),
+    ];
+    for (const call of cases) {
+      await assert.rejects(call(), (e) => e instanceof TypeError || e instanceof RangeError);
+    }
+    assert.equal(await helper.ping(), 1);
+    await helper.close();
+  });
+});
+
+describe("overlapping calls", () => {
+  it("each settle with their own reply", async () => {
+    const helper = start();
+    const calls = [];
+    for (let i = 0; i < 30; i++) {
+      calls.push(helper.ping(), helper.key(i % 2 ? "a" : "nokey"), helper.resolve(`app ${i}`));
+    }
+    const settled = await Promise.allSettled(calls);
+    settled.forEach((outcome, i) => {
+      const round = Math.floor(i / 3);
+      if (i % 3 === 0) assert.deepEqual(outcome, { status: "fulfilled", value: 1 });
+      if (i % 3 === 1 && round % 2) assert.equal(outcome.status, "fulfilled");
+      if (i % 3 === 1 && !(round % 2)) {
+        assert.equal(outcome.reason.error, "unknown key combination");
+      }
+      if (i % 3 === 2) assert.deepEqual(outcome.value, { found: false, app: null });
+    });
+    await helper.close();
+  });
+});
+
+describe("time limits", () => {
+  it("cover the helper's own pauses and the launch wait", () => {
+    const cases = [
+      [{ cmd: "ping" }, 0],
+      [{ cmd: "move" }, 0],
+      [{ cmd: "click" }, 110],
+      [{ cmd: "click", count: 2.9 }, 190],
+      [{ cmd: "click", count: 7 }, 270],
+      [{ cmd: "click", count: -5 }, 110],
+      [{ cmd: "drag" }, 280],
+      [{ cmd: "scroll" }, 30],
+      [{ cmd: "type", text: "" }, 0],
+      [{ cmd: "type", text: "x".repeat(16) }, 8],
+      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 16],
+      [{ cmd: "key", keys: "a" }, 20],
+      [{ cmd: "open", name: "x" }, 10000],
+    ];
+    for (const [request, ms] of cases) {
+      assert.equal(helperDuration(request), ms, JSON.stringify(request));
+    }
+  });
+
+  it("end a helper that does not answer, failing the calls behind the late one", async () => {
+    const folder = mkdtempSync(join(tmpdir(), "input-helper-mute-"));
+    const mute = join(folder, "mute-helper");
+    writeFileSync(mute, "#!/bin/sh\nexec cat >/dev/null\n");
+    chmodSync(mute, 0o755);
+    const helper = new InputHelper({ path: mute, margin: 50 });
+    // The ping is sent first: the text behind it has 8 s of its own to go when the ping is late.
+    const [first, second] = await Promise.allSettled([
+      helper.ping(),
+      helper.type("x".repeat(16 * 1000)),
+    ]);
+    assert.ok(first.reason instanceof HelperTimeoutError);
+    assert.equal(first.reason.command, "ping");
+    assert.ok(second.reason instanceof HelperExitedError);
+    await assert.rejects(helper.ping(), HelperExitedError);
+  });
+});
+
+describe("the helper's life", () => {
+  it("rejects the calls in flight when it exits, and restarts when asked", async () => {
+    for (const restart of [false, true]) {
+      const helper = start({ restart });
+      const firstPid = helper.pid;
+      const typing = helper.type("x".repeat(16 * 200));
+      const exited = exitedPromptly(helper);
+      process.kill(firstPid, "SIGKILL");
+      await assert.rejects(typing, (error) => {
+        assert.ok(error instanceof HelperExitedError);
+        assert.equal(error.signal, "SIGKILL");
+        return true;
+      });
+      await exited;
+      if (restart) {
+        assert.equal(await helper.ping(), 1);
+        assert.notEqual(helper.pid, firstPid);
+        await helper.close();
+      } else {
+        await assert.rejects(helper.ping(), HelperExitedError);
+      }
+    }
+  });
+
+  it("closes once what was sent is answered", async () => {
+    const helper = start();
+    const typed = helper.type("some text");
+    const pinged = helper.ping();
+    const closed = helper.close();
+    assert.equal(await pinged, 1);
+    await typed;
+    await closed;
+    assert.equal(helper.pid, undefined);
+    await assert.rejects(helper.ping(), /closed/);
+  });
+
+  it("reports a helper that cannot be started", async () => {
+    const helper = new InputHelper({ path: "/nonexistent/input-helper" });
+    await assert.rejects(helper.ping(), (e) => e instanceof HelperExitedError && e.code === null);
+  });
+
+  it("is found through INPUT_HELPER_PATH or the PATH", async () => {
+    const cases = [
+      { INPUT_HELPER_PATH: helperPath, PATH: "/nonexistent" },
+      { PATH: `/nonexistent:${dirname(helperPath)}` },
+    ];
+    for (const env of cases) {
+      const helper = new InputHelper({ env });
+      assert.equal(helper.path, helperPath);
+      assert.equal(await helper.ping(), 1);
+      await helper.close();
+    }
+  });
+});

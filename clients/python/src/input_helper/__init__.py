@@ -1,0 +1,27 @@
+"""Drive the input-helper child process: pointer, keyboard, applications and accessibility.
+
+InputHelper blocks; AsyncInputHelper is the same for asyncio."""
+from .aio import AsyncInputHelper
+from .client import InputHelper
+from .errors import (
+    ERROR_TEXTS,
+    CommandError,
+    HelperError,
+    HelperExitedError,
+    HelperTimeoutError,
+)
+from .records import App, InstalledApp, Resolved, RunningApp
+
+__all__ = [
+    "ERROR_TEXTS",
+    "App",
+    "AsyncInputHelper",
+    "CommandError",
+    "HelperError",
+    "HelperExitedError",
+    "HelperTimeoutError",
+    "InputHelper",
+    "InstalledApp",
+    "Resolved",
+    "RunningApp",
+]

@@ -1,0 +1,219 @@
+"""The blocking client: one running helper, driven over its stdin and stdout. Each call is a
+request line with an id of its own and waits for the reply line with the same id. Calls from
+several threads overlap; the helper answers them in the order they were sent."""
+from __future__ import annotations
+
+import subprocess
+import threading
+import time
+from concurrent.futures import Future
+from concurrent.futures import TimeoutError as FutureTimeout
+from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
+
+from . import _results as results
+from ._protocol import Options, decode, encode, helper_duration, outcome
+from .errors import HelperExitedError, HelperTimeoutError, exited
+from .records import App, Resolved, RunningApp
+
+T = TypeVar("T")
+
+
+class _Session:
+    """One helper process and the calls it has not answered yet."""
+
+    def __init__(self, options: Options) -> None:
+        try:
+            self.process = subprocess.Popen(
+                [options.path],
+                stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE,
+                stderr=subprocess.DEVNULL,
+                env=options.env,
+            )
+        except OSError as error:
+            raise HelperExitedError(f"could not run {options.path}: {error}") from error
+        self.trace = options.trace
+        self.lock = threading.Lock()
+        self.pending: Dict[int, Tuple[str, Future]] = {}
+        # When the helper should be done with the last request sent, were every reply on time.
+        self.busy_until = 0.0
+        self.ended_by: Optional[str] = None
+        self.ended: Optional[HelperExitedError] = None
+        self.reader = threading.Thread(target=self._read, name="input-helper replies", daemon=True)
+        self.reader.start()
+
+    def _read(self) -> None:
+        assert self.process.stdout is not None
+        for line in self.process.stdout:
+            self.trace("received", line.rstrip(b"\n").decode("utf-8", "replace"))
+            reply = decode(line)
+            if reply is None:
+                continue
+            with self.lock:
+                call = self.pending.pop(reply["id"], None)
+            if call is not None and not call[1].done():
+                call[1].set_result(reply)
+        error = exited(self.process.wait(), self.ended_by)
+        with self.lock:
+            self.ended = error
+            calls, self.pending = list(self.pending.values()), {}
+        for _command, future in calls:
+            if not future.done():
+                future.set_exception(error)
+
+    def send(self, request: Dict[str, Any], margin: float) -> Tuple[Future, float]:
+        line = encode(request)
+        future: Future = Future()
+        with self.lock:
+            if self.ended is not None:
+                raise HelperExitedError(str(self.ended), self.ended.code, self.ended.signal)
+            now = time.monotonic()
+            start = max(now, self.busy_until) if self.pending else now
+            self.busy_until = start + helper_duration(request)
+            self.pending[request["id"]] = (request["cmd"], future)
+            self.trace("sent", line[:-1].decode("utf-8"))
+            try:
+                assert self.process.stdin is not None
+                self.process.stdin.write(line)
+                self.process.stdin.flush()
+            except (BrokenPipeError, ValueError):
+                pass  # the helper has gone; its exit fails the call
+            return future, self.busy_until + margin - now
+
+    def give_up(self, request_id: int, command: str) -> None:
+        # The helper answers in order, so every later reply is overdue too: end it.
+        with self.lock:
+            self.pending.pop(request_id, None)
+            if self.ended_by is None:
+                self.ended_by = f'ended after "{command}" got no reply in time'
+        self.process.kill()
+
+    def close(self) -> None:
+        with self.lock:
+            if self.ended_by is None:
+                self.ended_by = "the helper was closed"
+            try:
+                assert self.process.stdin is not None
+                self.process.stdin.close()
+            except BrokenPipeError:
+                pass
+        self.reader.join()
+
+
+class InputHelper:
+    """A running input-helper; for the options see Options."""
+
+    def __init__(
+        self,
+        path: Optional[str] = None,
+        *,
+        env: Optional[Mapping[str, str]] = None,
+        restart: bool = False,
+        margin: float = 5.0,
+        trace: Optional[Callable[[str, str], None]] = None,
+    ) -> None:
+        self._options = Options(path, env=env, restart=restart, margin=margin, trace=trace)
+        self.path = self._options.path
+        self._lock = threading.Lock()
+        self._closed = False
+        self._session: _Session = _Session(self._options)
+
+    def __enter__(self) -> "InputHelper":
+        return self
+
+    def __exit__(self, *_exc: object) -> None:
+        self.close()
+
+    @property
+    def pid(self) -> Optional[int]:
+        """The running helper's process id, if one runs."""
+        session = self._session
+        return None if session.ended is not None else session.process.pid
+
+    def ping(self) -> int:
+        """Protocol version: 1."""
+        return self._call({"cmd": "ping"}, results.version)
+
+    def perms(self) -> bool:
+        """Whether the helper is trusted as an accessibility client (on macOS, its parent is)."""
+        return self._call({"cmd": "perms"}, results.accessibility)
+
+    def prompt_accessibility(self) -> bool:
+        """As perms(), letting macOS prompt the user to grant the permission."""
+        return self._call({"cmd": "promptAccessibility"}, results.accessibility)
+
+    def frontmost(self) -> Optional[RunningApp]:
+        return self._call({"cmd": "frontmost"}, results.running_app)
+
+    def app_at(self, x: float, y: float) -> Optional[RunningApp]:
+        """The application owning the interface element at a point."""
+        return self._call({"cmd": "appAt", "x": x, "y": y}, results.running_app)
+
+    def secure_focus(self) -> bool:
+        """Whether the keyboard focus is in a password field."""
+        return self._call({"cmd": "secureFocus"}, results.secure)
+
+    def apps(self) -> List[RunningApp]:
+        return self._call({"cmd": "apps"}, results.apps)
+
+    def resolve(self, name: str) -> Resolved:
+        """Looks an application up by name or bundle identifier, running or installed."""
+        return self._call({"cmd": "resolve", "name": name}, results.resolved)
+
+    def open(self, name: str) -> Optional[App]:
+        """Activates a running application or launches an installed one (waiting up to 10 s)."""
+        return self._call({"cmd": "open", "name": name}, results.app)
+
+    def move(self, x: float, y: float) -> None:
+        self._call({"cmd": "move", "x": x, "y": y}, results.nothing)
+
+    def click(self, x: float, y: float, button: str = "left", count: int = 1) -> None:
+        """button "right" or "left"; count 1, 2 or 3."""
+        request = {"cmd": "click", "x": x, "y": y, "button": button, "count": count}
+        self._call(request, results.nothing)
+
+    def drag(self, x: float, y: float, x2: float, y2: float) -> None:
+        self._call({"cmd": "drag", "x": x, "y": y, "x2": x2, "y2": y2}, results.nothing)
+
+    def scroll(self, x: float, y: float, dx: int = 0, dy: int = 0) -> None:
+        """dx, dy: lines sideways and down (negative: left and up)."""
+        self._call({"cmd": "scroll", "x": x, "y": y, "dx": dx, "dy": dy}, results.nothing)
+
+    def type(self, text: str) -> None:
+        """Types the text as it stands, whatever the keyboard layout."""
+        self._call({"cmd": "type", "text": text}, results.nothing)
+
+    def key(self, keys: str) -> None:
+        """Presses one combination such as "cmd+shift+t"."""
+        self._call({"cmd": "key", "keys": keys}, results.nothing)
+
+    def request(self, cmd: str, **fields: Any) -> dict:
+        """Sends one request (its "id" is set here) and returns the reply; "ok" false raises
+        CommandError. Fields given as None are not sent."""
+        return self._call({"cmd": cmd, **fields}, lambda reply: reply)
+
+    def close(self) -> None:
+        """Ends the helper by closing its input, once it has answered what was sent, and waits
+        for it to exit. Later calls raise HelperExitedError."""
+        with self._lock:
+            self._closed = True
+        self._session.close()
+
+    def _current(self) -> _Session:
+        with self._lock:
+            if self._closed:
+                raise HelperExitedError("the helper was closed")
+            if self._session.ended is not None and self._options.restart:
+                self._session = _Session(self._options)
+            return self._session
+
+    def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:
+        request = {**request, "id": next(self._options.ids)}
+        session = self._current()
+        future, timeout = session.send(request, self._options.margin)
+        try:
+            reply = future.result(timeout=max(timeout, 0.0))
+        except FutureTimeout:
+            session.give_up(request["id"], request["cmd"])
+            raise HelperTimeoutError(request["cmd"], timeout) from None
+        return result(outcome(request["cmd"], reply))

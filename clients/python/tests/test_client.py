@@ -1,0 +1,185 @@
+"""Both clients against the built helper, with no display: every method, the errors, the
+helper's exit and restart, time limits, closing, finding the helper."""
+import json
+import math
+import os
+import time
+
+import pytest
+from conftest import HEADLESS, HELPER, schema_of
+
+from input_helper import (
+    ERROR_TEXTS,
+    CommandError,
+    HelperError,
+    HelperExitedError,
+    HelperTimeoutError,
+    InputHelper,
+    Resolved,
+)
+from input_helper._protocol import helper_duration
+
+
+def test_every_command_answers_with_its_result(start):
+    lines = []
+    helper = start(trace=lambda direction, line: lines.append((direction, json.loads(line))))
+    cases = [
+        ("ping", lambda: helper.ping(), 1),
+        ("perms", lambda: helper.perms(), False),
+        ("promptAccessibility", lambda: helper.prompt_accessibility(), False),
+        ("frontmost", lambda: helper.frontmost(), None),
+        ("appAt", lambda: helper.app_at(10, 20), None),
+        ("secureFocus", lambda: helper.secure_focus(), False),
+        ("apps", lambda: helper.apps(), []),
+        ("resolve", lambda: helper.resolve("no such application"), Resolved(False, None)),
+        ("move", lambda: helper.move(1.5, -2), None),
+        ("click", lambda: helper.click(1, 2, button="right", count=2), None),
+        ("drag", lambda: helper.drag(0, 0, 100, 50), None),
+        ("scroll", lambda: helper.scroll(5, 5, dy=-3), None),
+        ("type", lambda: helper.type("héllo 👋\nworld"), None),
+        ("key", lambda: helper.key("cmd+shift+t"), None),
+    ]
+    for name, call, expected in cases:
+        assert call() == expected, name
+    # The trace heard each request and then its reply, which carries the request's id.
+    heard = [(direction, message.get("cmd")) for direction, message in lines]
+    assert heard == [pair for name, _, _ in cases for pair in (("sent", name), ("received", None))]
+    assert all(lines[i][1]["id"] == lines[i + 1][1]["id"] for i in range(0, len(lines), 2))
+
+
+def test_failures_carry_their_error_text_and_the_helper_goes_on(start):
+    helper = start()
+    cases = [
+        ("key", lambda: helper.key("cmd+nosuchkey"), "unknown key combination"),
+        ("key", lambda: helper.key(""), "unknown key combination"),
+        ("open", lambda: helper.open("no such application"), "no app with that name is installed"),
+        ("Ping", lambda: helper.request("Ping"), "unknown command"),
+    ]
+    for command, call, text in cases:
+        with pytest.raises(CommandError) as caught:
+            call()
+        assert isinstance(caught.value, HelperError)
+        error = caught.value
+        assert (error.command, error.error, str(error)) == (command, text, text)
+        assert text in ERROR_TEXTS
+        assert helper.ping() == 1
+
+
+def test_values_json_cannot_carry_are_refused_before_the_helper_sees_them(start):
+    helper = start()
+    for call in [
+        lambda: helper.type("lone \ud800 surrogate"),
+        lambda: helper.key("\udc00"),
+        lambda: helper.move(math.nan, 0),
+        lambda: helper.click(0, math.inf),
+    ]:
+        with pytest.raises(ValueError):
+            call()
+    assert helper.ping() == 1
+
+
+def test_every_reply_is_the_one_its_command_has():
+    requests = [
+        ("ping", {}),
+        ("perms", {}),
+        ("promptAccessibility", {}),
+        ("frontmost", {}),
+        ("appAt", {"x": 1, "y": 2}),
+        ("secureFocus", {}),
+        ("apps", {}),
+        ("resolve", {"name": "nothing"}),
+        ("move", {"x": 1, "y": 2}),
+        ("click", {"x": 1, "y": 2, "count": 3}),
+        ("drag", {"x": 1, "y": 2, "x2": 3, "y2": 4}),
+        ("scroll", {"x": 1, "y": 2, "dx": 1}),
+        ("type", {"text": "abc"}),
+        ("key", {"keys": "a"}),
+    ]
+    with InputHelper(HELPER, env=HEADLESS) as helper:
+        for cmd, fields in requests:
+            reply = helper.request(cmd, **fields)
+            assert not list(schema_of(f"{cmd}Reply").iter_errors(reply)), (cmd, reply)
+            assert not list(schema_of("request").iter_errors({"cmd": cmd, "id": 1, **fields}))
+
+
+def test_an_exit_fails_the_call_in_flight(start, script):
+    helper = start(script("read -r line; kill -9 $$"))
+    with pytest.raises(HelperExitedError) as caught:
+        helper.ping()
+    assert (caught.value.code, caught.value.signal) == (None, "SIGKILL")
+    with pytest.raises(HelperExitedError):
+        helper.ping()
+
+
+def wait_until(condition):
+    deadline = time.monotonic() + 10
+    while not condition() and time.monotonic() < deadline:
+        time.sleep(0.01)
+    return condition()
+
+
+@pytest.mark.parametrize("restart", [False, True])
+def test_a_helper_that_exited_is_started_again_only_when_asked(start, restart):
+    helper = start(restart=restart)
+    first = helper.pid
+    os.kill(first, 9)
+    assert wait_until(lambda: helper.pid is None)
+    if restart:
+        assert helper.ping() == 1
+        assert helper.pid not in (None, first)
+    else:
+        with pytest.raises(HelperExitedError):
+            helper.ping()
+
+
+def test_a_helper_that_does_not_answer_is_ended(start, script):
+    helper = start(script("exec cat >/dev/null"), margin=0.05)
+    with pytest.raises(HelperTimeoutError) as caught:
+        helper.ping()
+    assert caught.value.command == "ping"
+    with pytest.raises(HelperExitedError):
+        helper.ping()
+
+
+def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
+    cases = [
+        ({"cmd": "ping"}, 0),
+        ({"cmd": "click"}, 110),
+        ({"cmd": "click", "count": 2.9}, 190),
+        ({"cmd": "click", "count": 7}, 270),
+        ({"cmd": "click", "count": -5}, 110),
+        ({"cmd": "drag"}, 280),
+        ({"cmd": "scroll"}, 30),
+        ({"cmd": "type", "text": ""}, 0),
+        ({"cmd": "type", "text": "x" * 16}, 8),
+        ({"cmd": "type", "text": "x" * 15 + "👋"}, 16),
+        ({"cmd": "key", "keys": "a"}, 20),
+        ({"cmd": "open", "name": "x"}, 10000),
+    ]
+    for request, ms in cases:
+        assert helper_duration(request) == pytest.approx(ms / 1000), request
+
+
+def test_close_ends_the_helper_and_later_calls_fail(start):
+    helper = start()
+    assert helper.ping() == 1
+    helper.close()
+    assert helper.pid is None
+    with pytest.raises(HelperExitedError, match="closed"):
+        helper.ping()
+    helper.close()
+
+
+def test_a_helper_that_cannot_be_started(start):
+    with pytest.raises(HelperExitedError, match="could not run"):
+        start("/nonexistent/input-helper")
+
+
+def test_the_helper_is_found_through_its_variable_or_the_path(start):
+    for env in [
+        {"INPUT_HELPER_PATH": HELPER, "PATH": "/nonexistent"},
+        {"PATH": f"/nonexistent:{os.path.dirname(HELPER)}"},
+    ]:
+        helper = start(None, env=env)
+        assert helper.path == HELPER
+        assert helper.ping() == 1
