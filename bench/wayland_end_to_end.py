@@ -2,7 +2,7 @@
 """End-to-end cost of the helper's commands on a private headless sway, through its pipes, next
 to wtype typing the same text on the same compositor.
 
-Usage: wayland_end_to_end.py HELPER [REPEATS]   (HELPER: build/program/input-helper)
+Usage: wayland_end_to_end.py HELPER [REPEATS]   (HELPER: build/input-helper)
 "Above pauses" is the median time from writing a request to reading its reply, less the fixed
 pauses the command takes by design. Typed text is read back from a GTK text view and must be
 exactly what was sent. "new keys" starts a fresh helper for each sample, so that every chunk

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/trace.h"
 #include "platform/wayland/toplevels_wayland.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
@@ -84,7 +85,10 @@ Connection* open() {
     if (!name || !*name) return nullptr;
     wl_log_set_handler_client(ignoreLog);
     wl_display* display = wl_display_connect(name);
-    if (!display) return nullptr;
+    if (!display) {
+        if (tracing()) trace("wayland display " + traceWord(name) + " does not answer");
+        return nullptr;
+    }
     auto* c = new Connection;
     c->display = display;
     wl_registry_add_listener(wl_display_get_registry(display), &registryListener, c);
@@ -92,7 +96,23 @@ Connection* open() {
     // toplevels that exist already.
     roundtrip(*c);
     roundtrip(*c);
+    if (tracing()) {
+        auto has = [](const void* global) { return global ? "yes" : "no"; };
+        trace("wayland display " + traceWord(name) + " opened: seat=" + has(c->seat) +
+              " virtual-keyboard=" + has(c->keyboards) + " virtual-pointer=" + has(c->pointers) +
+              " toplevels=" + has(c->toplevelManager) +
+              " outputs=" + std::to_string(c->outputs.size()));
+    }
     return c;
+}
+
+void markLost(Connection& c) {
+    if (c.lost) return;
+    c.lost = true;
+    if (tracing()) {
+        trace("wayland compositor lost: " +
+              traceWord(std::strerror(wl_display_get_error(c.display))));
+    }
 }
 
 }  // namespace
@@ -109,12 +129,12 @@ bool offersVirtualDevices() {
 
 void flush(Connection& c) {
     if (c.lost) return;
-    if (wl_display_flush(c.display) < 0 && errno != EAGAIN) c.lost = true;
+    if (wl_display_flush(c.display) < 0 && errno != EAGAIN) markLost(c);
 }
 
 void roundtrip(Connection& c) {
     if (c.lost) return;
-    if (wl_display_roundtrip(c.display) < 0) c.lost = true;
+    if (wl_display_roundtrip(c.display) < 0) markLost(c);
 }
 
 Layout outputLayout(const Connection& c) {

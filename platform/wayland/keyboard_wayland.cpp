@@ -6,8 +6,11 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include "platform/trace.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
@@ -39,7 +42,10 @@ uint32_t evdevCode(uint32_t keycode) { return keycode - 8; }
 
 Keyboard* createKeyboard(Connection& connection) {
     std::optional<Keymap> keymap = usKeymap();
-    if (!keymap) return nullptr;
+    if (!keymap) {
+        if (tracing()) trace("wayland keymap: the US layout does not compile (no XKB data?)");
+        return nullptr;
+    }
     auto* keyboard = new Keyboard;
     keyboard->keymap = std::move(*keymap);
     keyboard->device = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(connection.keyboards,
@@ -60,12 +66,19 @@ void uploadKeymap(Keyboard& keyboard) {
     if (!keyboard.held.empty()) return;
     const std::string text = keymapText(keyboard.keymap);
     const int fd = keymapFile(text);
-    if (fd < 0) return;
+    if (fd < 0) {
+        if (tracing()) trace("wayland keymap: no memory file: " + traceWord(std::strerror(errno)));
+        return;
+    }
     zwp_virtual_keyboard_v1_keymap(keyboard.device, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
                                    static_cast<uint32_t>(text.size() + 1));
     // The request keeps a copy of the descriptor of its own until it is sent.
     close(fd);
     ++keyboard.uploads;
+    if (tracing()) {
+        trace("wayland keymap uploaded: " + std::to_string(keyboard.keymap.added.size()) +
+              " added keys, " + std::to_string(text.size()) + " bytes");
+    }
 }
 
 void pressKey(Keyboard& keyboard, uint32_t keycode) {

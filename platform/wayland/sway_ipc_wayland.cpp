@@ -11,6 +11,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/trace.h"
+
 namespace platform::wayland {
 
 namespace {
@@ -146,7 +148,10 @@ std::optional<std::vector<SwayWindow>> swayWindows() {
     const char* socketPath = std::getenv("SWAYSOCK");
     if (!socketPath || !*socketPath) return std::nullopt;
     const std::optional<std::string> reply = ask(socketPath, getTree);
-    if (!reply) return std::nullopt;
+    if (!reply) {
+        if (tracing()) trace("wayland sway " + traceWord(socketPath) + " gave no window tree");
+        return std::nullopt;
+    }
     return windowsOfTree(*reply);
 }
 
