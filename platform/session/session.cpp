@@ -8,7 +8,11 @@ namespace platform::session {
 bool onWayland() {
     static const bool wayland = [] {
         const bool chosen = wayland::offersVirtualDevices();
-        if (tracing()) trace(chosen ? "session wayland" : "session x11");
+        // Without a compositor there is nothing to choose, and nothing to say.
+        if (tracing() && wayland::connection()) {
+            trace(chosen ? "session wayland"
+                         : "session x11: the compositor takes no virtual keyboard and pointer");
+        }
         return chosen;
     }();
     return wayland;
