@@ -121,12 +121,13 @@ const Case cases[] = {
      .canonical = "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA",
      .clusters = {"\U0001F1EB\U0001F1F7", "\U0001F1E9\U0001F1EA"},
      .utf16 = u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"},
-    // CR LF is one character; each alone is one too.
+    // CR LF is one character; each alone is one too. CoreFoundation keeps the two apart.
     {.text = "a\r\nb\n\r",
      .lower = "a\r\nb\n\r",
      .canonical = "a\r\nb\n\r",
      .clusters = {"a", "\r\n", "b", "\n", "\r"},
-     .utf16 = u"a\r\nb\n\r"},
+     .utf16 = u"a\r\nb\n\r",
+     .clustersOnMac = {"a", "\r", "\n", "b", "\n", "\r"}},
     // A byte that is not UTF-8 becomes U+FFFD everywhere; the empty text gives nothing.
     {.text = "A\xFF",
      .lower = "a\uFFFD",

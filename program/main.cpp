@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
     }
     program::startUp();
     const int status = oneShot ? program::runOnce(invocation.request, invocation.pretty)
-                               : protocol::runLoop(stdin);
+                               : protocol::runLoop(STDIN_FILENO, STDOUT_FILENO);
     if (platform::tracing()) platform::trace("exit status=" + std::to_string(status));
     return status;
 }

@@ -30,9 +30,9 @@ namespace platform {
 namespace {
 
 // A read waits for the other application's answer, and the system's own bound is several
-// seconds: a hung application would hold every "appAt" and "secureFocus" that long. A live
-// application answers in milliseconds, one busy with a long task in well under a second; a read
-// that runs out fails with kAXErrorCannotComplete, as any failed read does.
+// seconds: a hung application would hold every "appAt" and "secureFocus" that long. A responsive
+// application answers in milliseconds, and a second leaves room for one that is busy for a
+// moment. A read that runs out fails with kAXErrorCannotComplete, as any failed read does.
 constexpr float messagingTimeoutSeconds = 1.0f;
 
 }  // namespace

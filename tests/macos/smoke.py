@@ -270,13 +270,16 @@ def typing_with_shift_held(c):
     textedit_document()
     osascript('tell application "System Events" to key down shift')
     try:
+        c.recorder.take(pid(c))
         c.helper.ask({"cmd": "type", "text": "abc"})
+        flags = {e["flags"] & (CMD | SHIFT | CTRL | ALT | FN)
+                 for e in c.recorder.take(pid(c)) if e["type"] == KEY_DOWN}
     finally:
         osascript('tell application "System Events" to key up shift')
     time.sleep(0.3)
     text = textedit_text()
-    expect(text == "abc", f"TextEdit holds {text!r}")
-    return "TextEdit holds 'abc'"
+    expect(text == "abc", f"TextEdit holds {text!r}; the key events carried flags {flags}")
+    return f"TextEdit holds 'abc'; the key events carried flags {sorted(flags)}"
 
 
 def typing_split_pair(c):
@@ -349,7 +352,8 @@ def stalled_application(c):
 
 
 # Each command once, with a breakpoint on the function the runtime calls when an object is
-# autoreleased with no pool in place. Points are put inside a TextEdit document when it runs.
+# autoreleased with no pool in place (only while OBJC_DEBUG_MISSING_POOLS is set: otherwise it
+# quietly makes a pool that is never drained). Points are put inside a TextEdit document.
 UNKNOWN_COMMAND = "nothing"
 ONCE_EACH = [
     {"cmd": "ping"}, {"cmd": "perms"}, {"cmd": "promptAccessibility"}, {"cmd": "frontmost"},
@@ -373,10 +377,12 @@ def no_pool_left_out(c):
     helper = os.path.join(c.build, "input-helper")
     run = subprocess.run(
         ["lldb", "--batch", "-o", "breakpoint set -n objc_autoreleaseNoPool -G true",
-         "-o", f"process launch -i {requests} -o {os.path.join(c.scratch, 'replies')}",
+         "-o", f"process launch -v OBJC_DEBUG_MISSING_POOLS=YES -i {requests}"
+                f" -o {os.path.join(c.scratch, 'replies')}",
          "-o", "breakpoint list", helper],
         capture_output=True, text=True, timeout=120)
     hits = [line for line in run.stdout.splitlines() if "hit count" in line]
+    expect("libobjc" in run.stdout, "the breakpoint found no objc_autoreleaseNoPool in libobjc")
     expect(hits and all("hit count = 0" in line for line in hits), run.stdout[-600:])
     with open(os.path.join(c.scratch, "replies")) as f:
         replies = f.read().splitlines()
@@ -428,7 +434,7 @@ CASES = [
          [{"cmd": "key", "keys": "cmd+shift+t"}], combination_flags, recorder=True, trusted=True),
     Case("typing-with-shift-held",
          "typed text arrives as sent while the user holds Shift",
-         [{"cmd": "type", "text": "abc"}], typing_with_shift_held, trusted=True),
+         [{"cmd": "type", "text": "abc"}], typing_with_shift_held, recorder=True, trusted=True),
     Case("typing-split-pair",
          "15 BMP characters and an emoji (its surrogates split between two chunks) appear in"
          " TextEdit exactly",
