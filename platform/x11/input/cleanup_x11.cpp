@@ -11,9 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/trace.h"
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
 
@@ -25,6 +27,13 @@ constexpr std::string_view xtestKeyboard = "Virtual core XTEST keyboard";
 constexpr std::string_view xtestPointer = "Virtual core XTEST pointer";
 
 bool isDown(const unsigned char* bits, int index) { return bits[index / 8] & (1 << (index % 8)); }
+
+void traceReleased(const char* what, int number) {
+    if (tracing()) {
+        trace(std::string("x11 released ") + what + "=" + std::to_string(number) +
+              " left pressed by an earlier run");
+    }
+}
 
 // The XTest slave devices keep their own state, apart from the physical devices, so releasing
 // what they hold undoes a killed run without touching anyone's real keys.
@@ -41,6 +50,7 @@ void releaseDeviceState(Display* display, XID id) {
                 for (int key = 0; key < keys->num_keys; ++key) {
                     if (isDown(reinterpret_cast<unsigned char*>(keys->keys), key)) {
                         XTestFakeKeyEvent(display, static_cast<unsigned>(key), False, CurrentTime);
+                        traceReleased("keycode", key);
                     }
                 }
             } else if (input->c_class == ButtonClass) {
@@ -49,6 +59,7 @@ void releaseDeviceState(Display* display, XID id) {
                     if (isDown(reinterpret_cast<unsigned char*>(buttons->buttons), button)) {
                         XTestFakeButtonEvent(display, static_cast<unsigned>(button), False,
                                              CurrentTime);
+                        traceReleased("button", button);
                     }
                 }
             }
@@ -116,7 +127,12 @@ void watchTerminationSignals(EventSource& source) {
         // couple of seconds of spare reuse waits; a thread stuck in a call to a server that no
         // longer answers would hold it for ever, and then the process ends without clean-up
         // rather than not at all.
-        if (displayLock().try_lock_for(std::chrono::seconds(3))) cleanUp(source);
+        if (tracing()) trace("x11 signal " + std::to_string(number) + ": releasing and restoring");
+        if (displayLock().try_lock_for(std::chrono::seconds(3))) {
+            cleanUp(source);
+        } else if (tracing()) {
+            trace("x11 signal " + std::to_string(number) + ": the display did not answer");
+        }
         std::signal(number, SIG_DFL);
         raise(number);
         _exit(128 + number);
