@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fake.h"
+#include "platform/trace.h"
 #include "protocol/commands.h"
 #include "protocol/reply.h"
 #include "protocol/request.h"
@@ -25,6 +26,12 @@ void roundTrip(benchmark::State& state, const std::string& line) {
 }
 
 void Ping(benchmark::State& state) { roundTrip(state, R"({"id":7,"cmd":"ping"})"); }
+// The same with the trace on, written to /dev/null: what one request's trace line costs.
+void PingTraced(benchmark::State& state) {
+    platform::startTrace("/dev/null", false);
+    roundTrip(state, R"({"id":7,"cmd":"ping"})");
+    platform::stopTrace();
+}
 void UnknownCommand(benchmark::State& state) {
     roundTrip(state, R"({"id":"a/b","cmd":"nope","x":1.5,"y":-2})");
 }
@@ -45,6 +52,7 @@ void WriteSixtyRecords(benchmark::State& state) {
 }
 
 BENCHMARK(Ping);
+BENCHMARK(PingTraced);
 BENCHMARK(UnknownCommand);
 BENCHMARK(KeyCombination);
 BENCHMARK(WriteSixtyRecords);

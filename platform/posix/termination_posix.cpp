@@ -20,8 +20,8 @@ void noteSignal(int signal) {
     errno = saved;
 }
 
-std::function<void()>& work() {
-    static std::function<void()> cleanUp;
+std::function<void(int)>& work() {
+    static std::function<void(int)> cleanUp;
     return cleanUp;
 }
 
@@ -30,7 +30,7 @@ std::function<void()>& work() {
 // Blocking the signals for a sigwait thread would hand the blocked mask on to every program the
 // helper launches. So the handler only writes the signal's number into a pipe, and a thread of
 // its own reads it, does the work and ends the process by the same signal.
-void onTerminationSignal(std::function<void()> cleanUp) {
+void onTerminationSignal(std::function<void(int)> cleanUp) {
     const bool first = signalPipe[0] < 0;
     work() = std::move(cleanUp);
     if (!first) return;
@@ -40,7 +40,7 @@ void onTerminationSignal(std::function<void()> cleanUp) {
         while (read(signalPipe[0], &number, 1) != 1) {
             if (errno != EINTR) return;
         }
-        if (work()) work()();
+        if (work()) work()(number);
         std::signal(number, SIG_DFL);
         raise(number);
         _exit(128 + number);

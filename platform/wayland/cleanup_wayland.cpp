@@ -1,8 +1,10 @@
 // Nothing stays pressed when the helper ends: at exit, and on SIGTERM, SIGINT and SIGHUP, every
 // key, modifier and button it holds is released before it goes.
 #include <cstdlib>
+#include <string>
 
 #include "platform/posix/termination_posix.h"
+#include "platform/trace.h"
 #include "platform/wayland/source_wayland.h"
 
 namespace platform::wayland {
@@ -38,8 +40,13 @@ void cleanUpAtEnd(Source& source) {
     // The request thread holds the lock through one posted event, which never waits on the
     // compositor; one that no longer answers would hold it for ever, and then the process ends
     // without clean-up rather than not at all.
-    posix::onTerminationSignal([] {
-        if (connectionLock().try_lock_for(std::chrono::seconds(3))) release(*endingSource);
+    posix::onTerminationSignal([](int number) {
+        if (tracing()) trace("wayland signal " + std::to_string(number) + ": releasing");
+        if (connectionLock().try_lock_for(std::chrono::seconds(3))) {
+            release(*endingSource);
+        } else if (tracing()) {
+            trace("wayland signal " + std::to_string(number) + ": the compositor did not answer");
+        }
     });
 }
 

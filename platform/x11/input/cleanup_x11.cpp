@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/posix/termination_posix.h"
+#include "platform/trace.h"
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
 
@@ -21,6 +23,13 @@ constexpr std::string_view xtestKeyboard = "Virtual core XTEST keyboard";
 constexpr std::string_view xtestPointer = "Virtual core XTEST pointer";
 
 bool isDown(const unsigned char* bits, int index) { return bits[index / 8] & (1 << (index % 8)); }
+
+void traceReleased(const char* what, int number) {
+    if (tracing()) {
+        trace(std::string("x11 released ") + what + "=" + std::to_string(number) +
+              " left pressed by an earlier run");
+    }
+}
 
 // The XTest slave devices keep their own state, apart from the physical devices, so releasing
 // what they hold undoes a killed run without touching anyone's real keys.
@@ -37,6 +46,7 @@ void releaseDeviceState(Display* display, XID id) {
                 for (int key = 0; key < keys->num_keys; ++key) {
                     if (isDown(reinterpret_cast<unsigned char*>(keys->keys), key)) {
                         XTestFakeKeyEvent(display, static_cast<unsigned>(key), False, CurrentTime);
+                        traceReleased("keycode", key);
                     }
                 }
             } else if (input->c_class == ButtonClass) {
@@ -45,6 +55,7 @@ void releaseDeviceState(Display* display, XID id) {
                     if (isDown(reinterpret_cast<unsigned char*>(buttons->buttons), button)) {
                         XTestFakeButtonEvent(display, static_cast<unsigned>(button), False,
                                              CurrentTime);
+                        traceReleased("button", button);
                     }
                 }
             }
@@ -92,8 +103,13 @@ void watchTerminationSignals(EventSource& source) {
     // it through one posted event, which for a chunk of new characters can take a couple of
     // seconds of spare reuse waits; a thread stuck in a call to a server that no longer answers
     // would hold it for ever, and then the process ends without clean-up rather than not at all.
-    posix::onTerminationSignal([&source] {
-        if (displayLock().try_lock_for(std::chrono::seconds(3))) cleanUp(source);
+    posix::onTerminationSignal([&source](int number) {
+        if (tracing()) trace("x11 signal " + std::to_string(number) + ": releasing and restoring");
+        if (displayLock().try_lock_for(std::chrono::seconds(3))) {
+            cleanUp(source);
+        } else if (tracing()) {
+            trace("x11 signal " + std::to_string(number) + ": the display did not answer");
+        }
     });
 }
 
