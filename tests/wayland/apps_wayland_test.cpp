@@ -164,4 +164,22 @@ TEST_F(AppsWaylandTest, SecureFocusFollowsAPasswordEntryOnTheAccessibilityBus) {
     EXPECT_EQ(helper->finish(), 0);
 }
 
+TEST_F(AppsWaylandTest, ALostCompositorLeavesNothingRunningAndEveryCommandAnswered) {
+    auto probe = startProbe("org.example.First");
+    auto helper = startHelper(entries_);
+    EXPECT_EQ(app(*helper, {{"cmd", "frontmost"}})["pid"], probe->pid());
+
+    session_.reset();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ask(*helper, {{"cmd", "apps"}}), (json{{"ok", true}, {"apps", json::array()}}));
+        EXPECT_EQ(app(*helper, {{"cmd", "frontmost"}}), json::object());
+        EXPECT_EQ(app(*helper, {{"cmd", "appAt"}, {"x", 100}, {"y", 100}}), json::object());
+        EXPECT_EQ(ask(*helper, {{"cmd", "perms"}}), (json{{"ok", true}, {"accessibility", false}}));
+        perform(*helper, {{"cmd", "click"}, {"x", 100}, {"y", 100}});
+        perform(*helper, {{"cmd", "type"}, {"text", "gone \u65e5"}});
+        perform(*helper, {{"cmd", "key"}, {"keys", "ctrl+a"}});
+    }
+    EXPECT_EQ(helper->finish(), 0);
+}
+
 }  // namespace
