@@ -4,6 +4,7 @@
 
 #include "fake.h"
 #include "protocol/commands.h"
+#include "protocol/loop.h"
 #include "protocol/reply.h"
 #include "protocol/request.h"
 
@@ -14,6 +15,20 @@ using protocol::handleRequest;
 using protocol::parseRequest;
 using protocol::serializeReply;
 
+// The helper's own road: the flat view for the common shape, the reply written into a reused
+// buffer.
+void answered(benchmark::State& state, const std::string& line) {
+    resetFake();
+    std::string reply;
+    for (auto _ : state) {
+        reply.clear();
+        protocol::answerLine(line, reply);
+        benchmark::DoNotOptimize(reply);
+        fake.log.clear();
+    }
+}
+
+// The tree road: every line decoded into a tree and answered as a reply object.
 void roundTrip(benchmark::State& state, const std::string& line) {
     resetFake();
     for (auto _ : state) {
@@ -24,7 +39,11 @@ void roundTrip(benchmark::State& state, const std::string& line) {
     }
 }
 
-void Ping(benchmark::State& state) { roundTrip(state, R"({"id":7,"cmd":"ping"})"); }
+void Ping(benchmark::State& state) { answered(state, R"({"id":7,"cmd":"ping"})"); }
+void PingThroughTheTree(benchmark::State& state) { roundTrip(state, R"({"id":7,"cmd":"ping"})"); }
+void UnknownCommandFlat(benchmark::State& state) {
+    answered(state, R"({"id":"a/b","cmd":"nope","x":1.5,"y":-2})");
+}
 void UnknownCommand(benchmark::State& state) {
     roundTrip(state, R"({"id":"a/b","cmd":"nope","x":1.5,"y":-2})");
 }
@@ -45,6 +64,8 @@ void WriteSixtyRecords(benchmark::State& state) {
 }
 
 BENCHMARK(Ping);
+BENCHMARK(PingThroughTheTree);
+BENCHMARK(UnknownCommandFlat);
 BENCHMARK(UnknownCommand);
 BENCHMARK(KeyCombination);
 BENCHMARK(WriteSixtyRecords);
