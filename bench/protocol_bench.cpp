@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "fake.h"
+#include "platform/trace.h"
 #include "protocol/commands.h"
 #include "protocol/loop.h"
 #include "protocol/reply.h"
@@ -41,6 +42,12 @@ void roundTrip(benchmark::State& state, const std::string& line) {
 
 void Ping(benchmark::State& state) { answered(state, R"({"id":7,"cmd":"ping"})"); }
 void PingThroughTheTree(benchmark::State& state) { roundTrip(state, R"({"id":7,"cmd":"ping"})"); }
+// The same with the trace on, written to /dev/null: what one request's trace line costs.
+void PingTraced(benchmark::State& state) {
+    platform::startTrace("/dev/null", false);
+    answered(state, R"({"id":7,"cmd":"ping"})");
+    platform::stopTrace();
+}
 void UnknownCommandFlat(benchmark::State& state) {
     answered(state, R"({"id":"a/b","cmd":"nope","x":1.5,"y":-2})");
 }
@@ -65,6 +72,7 @@ void WriteSixtyRecords(benchmark::State& state) {
 
 BENCHMARK(Ping);
 BENCHMARK(PingThroughTheTree);
+BENCHMARK(PingTraced);
 BENCHMARK(UnknownCommandFlat);
 BENCHMARK(UnknownCommand);
 BENCHMARK(KeyCombination);

@@ -1,5 +1,6 @@
 #include "program/arguments.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -60,7 +61,11 @@ std::optional<double> number(const std::string& argument) {
 
 std::string usageOf(const Command& command) {
     std::string usage = "usage: input-helper " + std::string(command.name);
-    for (std::string_view field : command.fields) usage += " " + std::string(field);
+    for (std::string_view field : command.fields) {
+        usage += ' ';
+        for (const char c : field)
+            usage += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     if (command.name == "click") usage += clickOptions;
     return usage;
 }
