@@ -7,6 +7,7 @@
 
 #include "platform/wayland/connection_wayland.h"
 #include "platform/wayland/toplevels_wayland.h"
+#include "text/ascii.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
@@ -39,6 +40,22 @@ std::vector<Window> pairWindows(const std::vector<Window>& toplevels,
     return sorted;
 }
 
+void ownersFromAccessibility(std::vector<Window>& toplevels,
+                             const std::vector<freedesktop::AccessibleApplication>& applications) {
+    for (Window& window : toplevels) {
+        if (window.appId.empty()) continue;
+        std::optional<int32_t> owner;
+        bool several = false;
+        for (const freedesktop::AccessibleApplication& application : applications) {
+            if (!text::equalIgnoringAsciiCase(application.name, window.appId)) continue;
+            several = several || (owner && *owner != application.pid);
+            owner = application.pid;
+        }
+        // Two processes of one name could each own the window: it is left without an owner.
+        if (owner && !several) window.pid = owner;
+    }
+}
+
 std::vector<Window> currentWindows() {
     std::vector<Window> toplevels;
     {
@@ -52,7 +69,9 @@ std::vector<Window> currentWindows() {
         }
     }
     if (toplevels.empty()) return {};
-    return pairWindows(toplevels, swayWindows());
+    const std::optional<std::vector<SwayWindow>> sway = swayWindows();
+    if (!sway) ownersFromAccessibility(toplevels, freedesktop::accessibleApplications());
+    return pairWindows(toplevels, sway);
 }
 
 bool activateWindow(uint64_t serial) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/freedesktop/atspi_focus.h"
 #include "platform/wayland/sway_ipc_wayland.h"
 
 namespace platform::wayland {
@@ -24,7 +25,12 @@ struct Window {
 std::vector<Window> pairWindows(const std::vector<Window>& toplevels,
                                 const std::optional<std::vector<SwayWindow>>& sway);
 
-// The compositor's toplevels now; nothing without the toplevel list.
+// Without sway, gives each toplevel the process of the application on the accessibility bus
+// whose name is its app id, ignoring ASCII case, where exactly one such process is there.
+void ownersFromAccessibility(std::vector<Window>& toplevels,
+                             const std::vector<freedesktop::AccessibleApplication>& applications);
+
+// The compositor's toplevels now, with their owners; nothing without the toplevel list.
 std::vector<Window> currentWindows();
 
 // Asks the compositor to activate the toplevel; false when it is gone.

@@ -77,5 +77,24 @@ TEST(SwayTree, ToplevelsTakeTheirOwnersInTheOrderOfAge) {
     EXPECT_EQ(pairWindows(toplevels, std::nullopt)[0].pid, std::nullopt);
 }
 
+TEST(SwayTree, WithoutSwayOwnersComeFromTheAccessibilityBusByAppId) {
+    std::vector<Window> toplevels = {
+        {1, "org.example.Edit", "notes", false, false, std::nullopt},
+        {2, "xterm", "xterm", false, false, std::nullopt},
+        {3, "org.example.Twice", "?", false, false, std::nullopt},
+        {4, "", "no app id", false, false, std::nullopt},
+    };
+    ownersFromAccessibility(toplevels, {{"ORG.example.edit", 100},
+                                        {"org.example.Twice", 200},
+                                        {"org.example.Twice", 201},
+                                        {"", 300}});
+    // Matched ignoring ASCII case; a name two processes give matches neither; nothing matches
+    // an empty app id.
+    EXPECT_EQ(toplevels[0].pid, 100);
+    EXPECT_EQ(toplevels[1].pid, std::nullopt);
+    EXPECT_EQ(toplevels[2].pid, std::nullopt);
+    EXPECT_EQ(toplevels[3].pid, std::nullopt);
+}
+
 }  // namespace
 }  // namespace platform::wayland

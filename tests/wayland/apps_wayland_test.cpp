@@ -4,6 +4,7 @@
 // accessibility bus.
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -106,16 +107,45 @@ TEST_F(AppsWaylandTest, OpenLaunchesADesktopEntryWhoseWindowComesUp) {
     EXPECT_EQ(helper->finish(), 0);
 }
 
+// A session bus of the test's own, for the probes and the helper started while it is set: the
+// accessibility bus starts on it.
+class SessionBus {
+public:
+    SessionBus() : bus_{{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}} {
+        if (const std::optional<std::string> address = bus_.readLine()) {
+            setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+        }
+    }
+    ~SessionBus() { unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+    bool running() const { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
+
+private:
+    support::ChildProcess bus_;
+};
+
+TEST_F(AppsWaylandTest, WithoutSwayTheOwnersComeFromTheAccessibilityBus) {
+    SessionBus bus;
+    ASSERT_TRUE(bus.running());
+    auto probe = startProbe("org.example.First", true);
+    support::EnvironmentChanges withoutSway = entries_;
+    withoutSway["SWAYSOCK"] = std::nullopt;
+    auto helper = startHelper(withoutSway);
+    const json want = {{"ok", true},
+                       {"apps",
+                        {{{"name", "First Probe"},
+                          {"bundleId", "org.example.First"},
+                          {"pid", probe->pid()},
+                          {"active", true}}}}};
+    // The probe joins the bus on its own time.
+    EXPECT_TRUE(support::waitUntil([&] { return ask(*helper, {{"cmd", "apps"}}) == want; }));
+    EXPECT_EQ(helper->finish(), 0);
+}
+
 TEST_F(AppsWaylandTest, SecureFocusFollowsAPasswordEntryOnTheAccessibilityBus) {
-    // One session bus for the probe and the helper; the accessibility bus starts on it.
-    support::ChildProcess bus{
-        {"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}};
-    const std::optional<std::string> address = bus.readLine();
-    ASSERT_TRUE(address);
-    setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+    SessionBus bus;
+    ASSERT_TRUE(bus.running());
     auto probe = startProbe("org.example.Secret", true);
     auto helper = startHelper();
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ASSERT_TRUE(waitForFocus(*probe));
     const json secure = {{"ok", true}, {"secure", true}};
     const json notSecure = {{"ok", true}, {"secure", false}};
