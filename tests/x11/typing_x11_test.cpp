@@ -8,9 +8,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "text_window.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -104,6 +106,64 @@ TEST_F(TypingX11Test, CapsLockAndAShiftHeldElsewhereChangeNothing) {
     perform(*helper, {{"cmd", "type"}, {"text", text}});
     tap(XK_Shift_L, false);
     EXPECT_EQ(askProbe(*probe, "text"), text) << "Shift";
+}
+
+// 48 distinct letters outside the keymap, more than the spare keycodes alone can carry.
+std::string distinctLetters() {
+    std::string text;
+    for (char32_t c = 0x0410; c < 0x0440; ++c) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
+int pressesWith(const std::vector<KeyReceived>& keys, unsigned modifier) {
+    return static_cast<int>(std::count_if(keys.begin(), keys.end(), [&](const KeyReceived& key) {
+        return (key.state & modifier) != 0;
+    }));
+}
+
+// A spare keycode carries four characters, reached with Shift and the level-3 modifier (Mod5
+// on this keymap); where no modifier sets level 3, one character each, with nothing held.
+TEST_F(TypingX11Test, SpareKeycodesCarryFourLevelsWhereTheKeymapHasALevelThreeModifier) {
+    for (bool levelThree : {true, false}) {
+        if (!levelThree) {
+            ASSERT_EQ(
+                std::system(("DISPLAY=" + server_->display() + " xmodmap -e 'clear mod5'").c_str()),
+                0);
+        }
+        const std::string before = keymap();
+        TextWindow window{server_->display()};
+        ASSERT_TRUE(window.ready());
+        auto helper = startHelper();
+        perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
+        window.settle();
+        EXPECT_EQ(window.text(), distinctLetters()) << "level three " << levelThree;
+        const std::vector<KeyReceived> keys = window.keys();
+        if (levelThree) {
+            EXPECT_GT(pressesWith(keys, Mod5Mask), 0);
+        } else {
+            EXPECT_EQ(pressesWith(keys, Mod5Mask | ShiftMask), 0);
+        }
+        helper->finish();
+        EXPECT_EQ(keymap(), before);
+    }
+}
+
+// While the helper waits for its next request, other clients find the spare keycodes empty.
+TEST_F(TypingX11Test, GivesTheSpareKeycodesBackWhenIdle) {
+    const std::string before = keymap();
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
+    EXPECT_TRUE(support::waitUntil([&] { return keymap() == before; }));
+    EXPECT_FALSE(rootHas("_INPUT_HELPER_SPARE_KEYCODES"));
+    // and binds them again for the next text
+    perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
+    window.settle();
+    EXPECT_EQ(window.text(), distinctLetters() + distinctLetters());
 }
 
 TEST_F(TypingX11Test, FollowsKeymapChangesOfOtherClients) {

@@ -62,7 +62,8 @@ void bindKey(XkbDescPtr xkb, const SparePool& pool, const SpareKey& key) {
     KeySym* keysyms = XkbKeySymsPtr(xkb, key.keycode);
     const int width = XkbKeyGroupsWidth(xkb, key.keycode);
     for (int level = 0; level < width; ++level) {
-        keysyms[level] = level < spareLevels ? key.bound[static_cast<std::size_t>(level)] : NoSymbol;
+        keysyms[level] =
+            level < spareLevels ? key.bound[static_cast<std::size_t>(level)] : NoSymbol;
     }
     xkb->server->c_explicit[key.keycode] = key.before.explicitComponents | XkbExplicitKeyType1Mask;
 }
@@ -159,7 +160,8 @@ void findLevelThree(Display* display, const Keymap& keymap, SparePool& pool) {
     if (!modifiers) return;
     for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier) {
         for (int i = 0; i < modifiers->max_keypermod; ++i) {
-            if (modifiers->modifiermap[modifier * modifiers->max_keypermod + i] == stroke->keycode) {
+            if (modifiers->modifiermap[modifier * modifiers->max_keypermod + i] ==
+                stroke->keycode) {
                 pool.levelThreeKey = stroke->keycode;
                 pool.levelThreeMask = 1u << modifier;
             }
@@ -305,7 +307,8 @@ void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& ke
     sleepUntil(aged);
     applyKeys(display, pool, changed, {});
     const Clock::time_point settled = Clock::now() + spareSettleTime;
-    for (const Slot& slot : taken) slot.key->settled[static_cast<std::size_t>(slot.level)] = settled;
+    for (const Slot& slot : taken)
+        slot.key->settled[static_cast<std::size_t>(slot.level)] = settled;
 }
 
 std::optional<SpareStroke> wholeSpareFor(Display* display, SparePool& pool, KeySym keysym,

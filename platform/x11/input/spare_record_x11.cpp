@@ -59,8 +59,8 @@ bool isAlive(Display* display, Window owner, Atom name) {
 Window ownerWindow(Display* display, SpareRecord& record) {
     if (record.owner) return record.owner;
     XSetWindowAttributes attributes{};
-    record.owner = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0,
-                                 InputOnly, CopyFromParent, 0, &attributes);
+    record.owner = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
+                                 CopyFromParent, 0, &attributes);
     const long pid = getpid();
     XChangeProperty(display, record.owner, recordName(display, record), XA_INTEGER, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -76,8 +76,8 @@ void recordLoans(Display* display, SpareRecord& record, const std::vector<KeyBef
     for (const KeyBefore& key : keys) {
         const long types = key.types[0] | key.types[1] << 8 | key.types[2] << 16 |
                            static_cast<long>(key.types[3]) << 24;
-        values.insert(values.end(), {static_cast<long>(owner), key.keycode,
-                                     key.explicitComponents, key.groupInfo, types});
+        values.insert(values.end(), {static_cast<long>(owner), key.keycode, key.explicitComponents,
+                                     key.groupInfo, types});
     }
     XChangeProperty(display, DefaultRootWindow(display), recordName(display, record), XA_INTEGER,
                     32, PropModeAppend, reinterpret_cast<const unsigned char*>(values.data()),
@@ -91,9 +91,9 @@ void forgetLoans(Display* display, SpareRecord& record, const std::vector<KeyCod
     const std::vector<long> values = readValues(display, root, recordName(display, record), exists);
     std::vector<long> kept;
     for (std::size_t i = 0; i + valuesPerEntry <= values.size(); i += valuesPerEntry) {
-        const bool ours = static_cast<Window>(values[i]) == record.owner &&
-                          std::find(keycodes.begin(), keycodes.end(), values[i + 1]) !=
-                              keycodes.end();
+        const bool ours =
+            static_cast<Window>(values[i]) == record.owner &&
+            std::find(keycodes.begin(), keycodes.end(), values[i + 1]) != keycodes.end();
         if (!ours) kept.insert(kept.end(), &values[i], &values[i] + valuesPerEntry);
     }
     if (exists) writeValues(display, root, record.name, kept);
