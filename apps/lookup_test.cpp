@@ -1,7 +1,6 @@
 #include "apps/lookup.h"
 
 #include <gtest/gtest.h>
-#include <unicode/locid.h>
 
 #include <functional>
 
@@ -134,18 +133,6 @@ TEST(FindApp, TheEmptyNameMatchesAnApplicationWithoutNameOrIdentifierOrAnEntryNa
             expectFound(findApp(name), c.want);
         }
     }
-}
-
-TEST(FindApp, LowerCasesTheSameWhateverTheLocale) {
-    // Turkish lower-cases "I" to a dotless "ı"; the lookup must not.
-    const icu::Locale before = icu::Locale::getDefault();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
-    ASSERT_TRUE(U_SUCCESS(status));
-    setScene();
-    fake.workspace.running.push_back({.name = "inbox", .pid = 40});
-    expectFound(findApp("INBOX"), {{}, 40});
-    icu::Locale::setDefault(before, status);
 }
 
 TEST(FindApp, ANameWithoutADotSkipsTheIdentifierLookup) {

@@ -1,5 +1,6 @@
 // The text operations that name comparisons and typing rest on. They need the Unicode tables,
-// which come from the system's text library: ICU on Linux.
+// which come from the system's text library: ICU on Linux, CoreFoundation on macOS. Both answer
+// the cases of text_test.cpp.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +11,8 @@
 
 namespace platform {
 
-// The longest text that lowerCase, canonicalForm and graphemeClusters take whole (the text
-// libraries count in 32 bits). Callers refuse longer texts rather than compare a shortened copy.
+// The longest text that lowerCase, canonicalForm and graphemeClusters take whole (ICU counts in
+// 32 bits; the limit is the same everywhere, so that every build refuses the same texts). Callers refuse longer texts rather than compare a shortened copy.
 constexpr std::size_t longestText = INT32_MAX;
 
 // The Unicode default lower-case mapping, the same whatever the user's locale (so "I" becomes
@@ -22,7 +23,8 @@ std::string lowerCase(std::string_view text);
 // forms are equal, so a precomposed "é" and "e" with a combining acute compare equal.
 std::string canonicalForm(std::string_view text);
 
-// The text's extended grapheme clusters (user-perceived characters), in order, as UTF-8.
+// The text's extended grapheme clusters (user-perceived characters), in order, as UTF-8; on
+// macOS the system's composed character sequences, which differ in a few cases (text_test.cpp).
 std::vector<std::string> graphemeClusters(std::string_view text);
 
 // The text as UTF-16 units, of any length; invalid UTF-8 comes back with U+FFFD in its place.

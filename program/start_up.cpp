@@ -5,11 +5,23 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "input/keys.h"
 #include "input/post.h"
+#include "platform/trace.h"
 
 namespace program {
+
+bool startTracing(const std::optional<std::string>& path) {
+    const char* variable = std::getenv("INPUT_HELPER_TRACE");
+    const char* text = std::getenv("INPUT_HELPER_TRACE_TEXT");
+    const bool showText = text && std::string_view(text) == "1";
+    if (path) return platform::startTrace(*path, showText);
+    if (variable && *variable) platform::startTrace(variable, showText);
+    return true;
+}
 
 void startUp() {
     // Nothing of the helper's reaches standard error, also not what a system library might print

@@ -1,7 +1,15 @@
-// What the process sets up once, before the first request line is read.
+// What the process sets up once, before the first request is read.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace program {
+
+// Opens the trace named by --trace (`path`), or else by INPUT_HELPER_TRACE. False only when
+// `path` cannot be opened: the variable comes from the parent's environment, and a trace it
+// names that cannot be opened is no reason to fail the parent's requests.
+bool startTracing(const std::optional<std::string>& path);
 
 // Points standard error at /dev/null, line-buffers standard output, ignores SIGPIPE, creates the
 // event source and builds the key table.

@@ -1,5 +1,7 @@
 #include "protocol/commands.h"
 
+#include <chrono>
+#include <cstdio>
 #include <string_view>
 
 #include "access/secure_focus.h"
@@ -11,7 +13,9 @@
 #include "input/pointer.h"
 #include "input/post.h"
 #include "input/typing.h"
+#include "platform/trace.h"
 #include "protocol/errors.h"
+#include "protocol/reply.h"
 #include "protocol/request.h"
 
 namespace protocol {
@@ -19,8 +23,6 @@ namespace protocol {
 using json = nlohmann::json;
 
 namespace {
-
-constexpr int protocolVersion = 1;
 
 using Handler = void (*)(const Request&, json& reply);
 
@@ -91,7 +93,9 @@ constexpr Command commands[] = {
 
 }  // namespace
 
-json handleRequest(json request) {
+namespace {
+
+json perform(json request) {
     json reply = json::object();
     const auto id = request.find("id");
     reply["id"] = id == request.end() ? json(0) : std::move(*id);
@@ -106,6 +110,45 @@ json handleRequest(json request) {
         }
     }
     fail(reply, errors::unknownCommand);
+    return reply;
+}
+
+// What a request typed is named only when the operator asked for it: it may be a password.
+std::string tracedText(const json& request) {
+    if (!platform::tracingText()) return "";
+    for (const char* key : {"text", "keys"}) {
+        const json* value = field(request, key);
+        if (value && value->is_string()) {
+            return std::string(" ") + key + "=" +
+                   platform::traceWord(value->get_ref<const std::string&>(), true);
+        }
+    }
+    return "";
+}
+
+std::string tracedId(const json& id) {
+    if (id.is_string()) return platform::traceWord(id.get_ref<const std::string&>(), true);
+    return platform::traceWord(serializeReply(id).value_or("?"));
+}
+
+}  // namespace
+
+json handleRequest(json request) {
+    if (!platform::tracing()) return perform(std::move(request));
+    const auto started = std::chrono::steady_clock::now();
+    const std::string cmd = textField(request, "cmd");
+    const std::string text = cmd == "type" || cmd == "key" ? tracedText(request) : "";
+    json reply = perform(std::move(request));
+    const std::chrono::duration<double, std::milli> took =
+        std::chrono::steady_clock::now() - started;
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", took.count());
+    std::string line =
+        "request cmd=" + platform::traceWord(cmd) + " id=" + tracedId(reply["id"]) + " ms=" + ms;
+    if (const auto error = reply.find("error"); error != reply.end()) {
+        line += " error=" + platform::traceWord(error->get_ref<const std::string&>(), true);
+    }
+    platform::trace(line + text);
     return reply;
 }
 

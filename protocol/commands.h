@@ -6,6 +6,9 @@
 
 namespace protocol {
 
+// What "ping" answers under "version".
+inline constexpr int protocolVersion = 1;
+
 // What every handler gets: the request object and the point that is read for every request.
 struct Request {
     const nlohmann::json& object;

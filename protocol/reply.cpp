@@ -1,7 +1,7 @@
 #include "protocol/reply.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "text/utf8.h"
@@ -12,12 +12,20 @@ using json = nlohmann::json;
 
 namespace {
 
-void writeText(std::string& out, const std::string& text) {
+// Texts in a reply come from the request, which was valid UTF-8, or from the platform, which may
+// hand over anything: every text is checked as it is written.
+bool writeText(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    bool ascii = true;
     out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
+    std::size_t plain = 0;  // start of the bytes not yet copied
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) ascii = false;
+        if (byte >= 0x20 && byte != '"' && byte != '\\' && byte != '/') continue;
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        switch (byte) {
             case '"':
                 out += "\\\"";
                 break;
@@ -43,23 +51,38 @@ void writeText(std::string& out, const std::string& text) {
                 out += "\\t";
                 break;
             default:
-                if (byte < 0x20) {
-                    out += "\\u00";
-                    out += hex[byte >> 4];
-                    out += hex[byte & 0xf];
-                } else {
-                    out += c;
-                }
+                out += "\\u00";
+                out += hex[byte >> 4];
+                out += hex[byte & 0xf];
         }
     }
+    out.append(text, plain);
     out += '"';
+    return ascii || text::isValidUtf8(text);
+}
+
+template <typename Int>
+void writeInteger(std::string& out, Int value) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+bool writeReal(std::string& out, double value) {
+    // JSON has no spelling for infinity or NaN.
+    if (!std::isfinite(value)) return false;
+    // The JSON library's own shortest form that reads back as the same double ("1.0", "1e+21"),
+    // without the locale look-up its writer makes for every value.
+    char digits[64];
+    const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, static_cast<std::size_t>(end - digits));
+    return true;
 }
 
 bool writeScalar(std::string& out, const json& value) {
     switch (value.type()) {
         case json::value_t::string:
-            writeText(out, value.get_ref<const std::string&>());
-            return true;
+            return writeText(out, value.get_ref<const std::string&>());
         case json::value_t::boolean:
             out += value.get<bool>() ? "true" : "false";
             return true;
@@ -67,63 +90,79 @@ bool writeScalar(std::string& out, const json& value) {
             out += "null";
             return true;
         case json::value_t::number_integer:
+            writeInteger(out, value.get<std::int64_t>());
+            return true;
         case json::value_t::number_unsigned:
-            out += value.dump();
+            writeInteger(out, value.get<std::uint64_t>());
             return true;
         case json::value_t::number_float:
-            // JSON has no spelling for infinity or NaN.
-            if (!std::isfinite(value.get<double>())) return false;
-            out += value.dump();  // shortest form that reads back as the same double
-            return true;
+            return writeReal(out, value.get<double>());
         default:
             return false;  // binary values never come from the reader
     }
 }
 
+// An open array or object; a position rather than the library's iterator keeps deep nesting
+// small.
 struct Frame {
     const json* container;
-    json::const_iterator next;
+    std::size_t index;
+    json::object_t::const_iterator member;
 };
+
+bool writeTree(std::string& out, const json& value) {
+    std::vector<Frame> open;
+    // Writes a scalar, or the opening of a container that the loop below then walks.
+    auto begin = [&](const json& v) {
+        if (v.is_object()) {
+            out += '{';
+            open.push_back({&v, 0, v.get_ref<const json::object_t&>().begin()});
+            return true;
+        }
+        if (v.is_array()) {
+            out += '[';
+            open.push_back({&v, 0, {}});
+            return true;
+        }
+        return writeScalar(out, v);
+    };
+    if (!begin(value)) return false;
+    while (!open.empty()) {
+        Frame& top = open.back();
+        const json* child = nullptr;
+        if (top.container->is_object()) {
+            const auto& members = top.container->get_ref<const json::object_t&>();
+            if (top.member == members.end()) {
+                out += '}';
+                open.pop_back();
+                continue;
+            }
+            if (top.index++ != 0) out += ',';
+            if (!writeText(out, top.member->first)) return false;
+            out += ':';
+            child = &top.member->second;
+            ++top.member;
+        } else {
+            const auto& elements = top.container->get_ref<const json::array_t&>();
+            if (top.index == elements.size()) {
+                out += ']';
+                open.pop_back();
+                continue;
+            }
+            if (top.index != 0) out += ',';
+            child = &elements[top.index++];
+        }
+        if (!begin(*child)) return false;  // may grow the stack and move `top`
+    }
+    return true;
+}
 
 }  // namespace
 
 std::optional<std::string> serializeReply(const json& value) {
     std::string out;
-    std::vector<Frame> open;
-    // Writes a scalar, or the opening of a container that the loop below then walks.
-    auto begin = [&](const json& v) {
-        if (!v.is_structured()) return writeScalar(out, v);
-        out += v.is_object() ? '{' : '[';
-        open.push_back({&v, v.cbegin()});
-        return true;
-    };
-    if (!begin(value)) return std::nullopt;
-    while (!open.empty()) {
-        Frame& top = open.back();
-        if (top.next == top.container->cend()) {
-            out += top.container->is_object() ? '}' : ']';
-            open.pop_back();
-            continue;
-        }
-        if (top.next != top.container->cbegin()) out += ',';
-        if (top.container->is_object()) {
-            writeText(out, top.next.key());
-            out += ':';
-        }
-        const json& child = *top.next;
-        ++top.next;  // before begin(), which may grow the stack and move `top`
-        if (!begin(child)) return std::nullopt;
-    }
-    if (!text::isValidUtf8(out)) return std::nullopt;
+    if (!writeTree(out, value)) return std::nullopt;
     return out;
-}
-
-bool reply(const json& value) {
-    std::optional<std::string> line = serializeReply(value);
-    if (!line) return true;
-    line->push_back('\n');
-    return std::fwrite(line->data(), 1, line->size(), stdout) == line->size() &&
-           std::fflush(stdout) == 0;
 }
 
 }  // namespace protocol

@@ -12,8 +12,4 @@ namespace protocol {
 // recursion, so an echoed "id" of any depth is safe.
 std::optional<std::string> serializeReply(const nlohmann::json& value);
 
-// Writes the reply and a line feed to standard output. Answers false when standard output can no
-// longer be written; a reply that cannot be serialised is skipped and still answers true.
-bool reply(const nlohmann::json& value);
-
 }  // namespace protocol

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/trace.h"
+
 namespace platform::freedesktop {
 
 namespace {
@@ -55,7 +57,10 @@ bool connected() {
         atspi_init();
         started = true;
     }
-    if (!atspi_get_a11y_bus()) return false;
+    if (!atspi_get_a11y_bus()) {
+        if (tracing()) trace("atspi atspi_get_a11y_bus failed: no accessibility bus");
+        return false;
+    }
     for (int i = 0; i < maxDispatches && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
     return true;
@@ -70,9 +75,13 @@ struct Unref {
 template <typename T>
 using Ref = std::unique_ptr<T, Unref<T>>;
 
-// Clears the error a call left, so that the next call starts clean.
-bool failed(GError*& error) {
+// Clears the error a call left, so that the next call starts clean, and names it in the trace.
+bool failed(GError*& error, const char* call) {
     if (!error) return false;
+    if (tracing()) {
+        trace(std::string("atspi ") + call +
+              " failed: " + traceWord(error->message ? error->message : ""));
+    }
     g_error_free(error);
     error = nullptr;
     return true;
@@ -92,12 +101,12 @@ std::optional<std::string> focusedRole(AtspiAccessible* application) {
         ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
     GArray* matches = atspi_collection_get_matches(
         collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
-    if (failed(error) || !matches) return std::nullopt;
+    if (failed(error, "atspi_collection_get_matches") || !matches) return std::nullopt;
     std::optional<std::string> role;
     if (matches->len > 0) {
         AtspiAccessible* element = g_array_index(matches, AtspiAccessible*, 0);
         const AtspiRole value = atspi_accessible_get_role(element, &error);
-        if (!failed(error)) {
+        if (!failed(error, "atspi_accessible_get_role")) {
             gchar* name = atspi_role_get_name(value);
             role = name ? name : "";
             g_free(name);
@@ -112,18 +121,24 @@ std::optional<std::string> focusedRole(AtspiAccessible* application) {
 }  // namespace
 
 std::optional<std::string> focusedRoleInProcess(int32_t pid, bool displayNamesBus) {
-    if (!busMayExist(displayNamesBus) || !connected()) return std::nullopt;
+    if (!busMayExist(displayNamesBus)) {
+        if (tracing()) trace("atspi no accessibility bus to ask");
+        return std::nullopt;
+    }
+    if (!connected()) return std::nullopt;
     GError* error = nullptr;
     const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return std::nullopt;
     const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
-    if (failed(error)) return std::nullopt;
+    if (failed(error, "atspi_accessible_get_child_count")) return std::nullopt;
     for (gint i = 0; i < count; ++i) {
         const Ref<AtspiAccessible> application(
             atspi_accessible_get_child_at_index(desktop.get(), i, &error));
-        if (failed(error) || !application) continue;
+        if (failed(error, "atspi_accessible_get_child_at_index") || !application) continue;
         const guint owner = atspi_accessible_get_process_id(application.get(), &error);
-        if (failed(error) || owner != static_cast<guint>(pid)) continue;
+        if (failed(error, "atspi_accessible_get_process_id") || owner != static_cast<guint>(pid)) {
+            continue;
+        }
         if (std::optional<std::string> role = focusedRole(application.get())) return role;
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include "platform/freedesktop/desktop_entries.h"
 #include "platform/freedesktop/exec_line.h"
 #include "platform/freedesktop/launch.h"
+#include "platform/trace.h"
 #include "platform/workspace.h"
 
 namespace platform {
@@ -23,6 +24,9 @@ void openApplication(const Url& url, const OpenConfiguration&, LaunchCompletion 
         freedesktop::reportDetached(*line.error, std::move(done));
         return;
     }
+    if (tracing())
+        trace("launch starting program=" +
+              traceWord(line.arguments.empty() ? "" : line.arguments.front()));
     freedesktop::startDetached(std::move(line.arguments), entry->value("Path").value_or(""),
                                std::move(done));
 }

@@ -2,8 +2,12 @@
 // Elements and values come from Create and Copy calls, so the caller owns each one and gives it
 // back through releaseAccessibilityObject.
 //
+// Every call runs inside its own autorelease pool: the request loop's thread has none, and what
+// the frameworks autorelease there would never be freed.
+//
 // Availability, for the macOS 12 deployment target: AXIsProcessTrustedWithOptions and
-// kAXTrustedCheckOptionPrompt need 10.9; AXIsProcessTrusted dates from 10.4;
+// kAXTrustedCheckOptionPrompt need 10.9; AXIsProcessTrusted and AXUIElementSetMessagingTimeout
+// date from 10.4;
 // AXUIElementCreateSystemWide, AXUIElementCopyAttributeValue, AXUIElementCopyElementAtPosition
 // and AXUIElementGetPid from 10.2; CFGetTypeID, CFStringGetTypeID and CFRelease from 10.0.
 #include "platform/accessibility.h"
@@ -23,7 +27,21 @@ static_assert(platform::axSuccess == kAXErrorSuccess &&
 
 namespace platform {
 
-bool isProcessTrusted() { return AXIsProcessTrusted(); }
+namespace {
+
+// A read waits for the other application's answer, and the system's own bound is several
+// seconds: a hung application would hold every "appAt" and "secureFocus" that long. A responsive
+// application answers in milliseconds, and a second leaves room for one that is busy for a
+// moment. A read that runs out fails with kAXErrorCannotComplete, as any failed read does.
+constexpr float messagingTimeoutSeconds = 1.0f;
+
+}  // namespace
+
+bool isProcessTrusted() {
+    @autoreleasepool {
+        return AXIsProcessTrusted();
+    }
+}
 
 // The dictionary is handed over to CoreFoundation's ownership so that it certainly outlives the
 // call, and released right after it.
@@ -37,8 +55,14 @@ bool isProcessTrustedWithPrompt() {
     }
 }
 
+// Set on the system-wide element, the bound holds for every element of this process that has
+// none of its own, which is every element the helper reads.
 AccessibilityObject* createSystemWideElement() {
-    return accessibilityObject(AXUIElementCreateSystemWide());
+    @autoreleasepool {
+        const AXUIElementRef systemWide = AXUIElementCreateSystemWide();
+        if (systemWide) AXUIElementSetMessagingTimeout(systemWide, messagingTimeoutSeconds);
+        return accessibilityObject(systemWide);
+    }
 }
 
 int copyAttributeValue(AccessibilityObject* element, const std::string& attribute,
@@ -54,15 +78,19 @@ int copyAttributeValue(AccessibilityObject* element, const std::string& attribut
 
 int copyElementAtPosition(AccessibilityObject* systemWide, float x, float y,
                           AccessibilityObject** element) {
-    AXUIElementRef hit = nullptr;
-    const AXError status = AXUIElementCopyElementAtPosition(axElement(systemWide), x, y, &hit);
-    *element = accessibilityObject(hit);
-    return status;
+    @autoreleasepool {
+        AXUIElementRef hit = nullptr;
+        const AXError status = AXUIElementCopyElementAtPosition(axElement(systemWide), x, y, &hit);
+        *element = accessibilityObject(hit);
+        return status;
+    }
 }
 
 // The status is not looked at: the call either stores the pid or leaves the place alone.
 void elementPid(AccessibilityObject* element, int32_t* pid) {
-    AXUIElementGetPid(axElement(element), pid);
+    @autoreleasepool {
+        AXUIElementGetPid(axElement(element), pid);
+    }
 }
 
 std::optional<std::string> textValue(AccessibilityObject* value) {
@@ -73,7 +101,9 @@ std::optional<std::string> textValue(AccessibilityObject* value) {
 }
 
 void releaseAccessibilityObject(AccessibilityObject* object) {
-    if (object) CFRelease(cfObject(object));
+    @autoreleasepool {
+        if (object) CFRelease(cfObject(object));
+    }
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 // Event operations on macOS: CoreGraphics events made from one HID-state source and posted at the
-// HID event tap. Every event here follows the Create rule and is given back with CFRelease.
+// HID event tap. Every event here follows the Create rule and is given back with CFRelease. Each
+// call runs in its own autorelease pool, as every call into the frameworks here does: the request
+// loop's thread has none.
 //
 // Availability, for the macOS 12 deployment target: CGEventCreateScrollWheelEvent2 needs 10.13;
 // CGEventSourceCreate, CGEventCreateMouseEvent, CGEventSetIntegerValueField,
@@ -44,39 +46,60 @@ CGMouseButton cgButton(MouseButton button) {
 // Never released: the one source lives as long as the process. A null source is passed on as it
 // is, and CoreGraphics still makes events without one.
 EventSource* createEventSource() {
-    return eventSource(CGEventSourceCreate(kCGEventSourceStateHIDSystemState));
+    @autoreleasepool {
+        return eventSource(CGEventSourceCreate(kCGEventSourceStateHIDSystemState));
+    }
 }
 
 Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButton button) {
-    return platformEvent(CGEventCreateMouseEvent(cgSource(source), cgMouseType(type),
-                                                 CGPointMake(at.x, at.y), cgButton(button)));
+    @autoreleasepool {
+        return platformEvent(CGEventCreateMouseEvent(cgSource(source), cgMouseType(type),
+                                                     CGPointMake(at.x, at.y), cgButton(button)));
+    }
 }
 
 void setClickState(Event* event, int64_t clickState) {
-    CGEventSetIntegerValueField(cgEvent(event), kCGMouseEventClickState, clickState);
+    @autoreleasepool {
+        CGEventSetIntegerValueField(cgEvent(event), kCGMouseEventClickState, clickState);
+    }
 }
 
 Event* createScrollEvent(EventSource* source, int32_t wheel1, int32_t wheel2, int32_t wheel3) {
-    return platformEvent(CGEventCreateScrollWheelEvent2(cgSource(source), kCGScrollEventUnitLine, 2,
-                                                        wheel1, wheel2, wheel3));
+    @autoreleasepool {
+        return platformEvent(CGEventCreateScrollWheelEvent2(
+            cgSource(source), kCGScrollEventUnitLine, 2, wheel1, wheel2, wheel3));
+    }
 }
 
 Event* createKeyboardEvent(EventSource* source, uint16_t keyCode, bool keyDown) {
-    return platformEvent(CGEventCreateKeyboardEvent(cgSource(source), keyCode, keyDown));
+    @autoreleasepool {
+        return platformEvent(CGEventCreateKeyboardEvent(cgSource(source), keyCode, keyDown));
+    }
 }
 
 void setUnicodeString(Event* event, const char16_t* units, std::size_t count) {
-    CGEventKeyboardSetUnicodeString(cgEvent(event), count, reinterpret_cast<const UniChar*>(units));
+    @autoreleasepool {
+        CGEventKeyboardSetUnicodeString(cgEvent(event), count,
+                                        reinterpret_cast<const UniChar*>(units));
+    }
 }
 
 void setFlags(Event* event, uint64_t flags) {
-    CGEventSetFlags(cgEvent(event), static_cast<CGEventFlags>(flags));
+    @autoreleasepool {
+        CGEventSetFlags(cgEvent(event), static_cast<CGEventFlags>(flags));
+    }
 }
 
-void postEvent(Event* event) { CGEventPost(kCGHIDEventTap, cgEvent(event)); }
+void postEvent(Event* event) {
+    @autoreleasepool {
+        CGEventPost(kCGHIDEventTap, cgEvent(event));
+    }
+}
 
 void releaseEvent(Event* event) {
-    if (event) CFRelease(cgEvent(event));
+    @autoreleasepool {
+        if (event) CFRelease(cgEvent(event));
+    }
 }
 
 }  // namespace platform

@@ -41,7 +41,7 @@ void catchUp() {
 }  // namespace
 
 // Foundation hands back autoreleased objects, and the helper's thread has no pool of its own:
-// each call drains what it made.
+// every call drains what it made, the plain property reads too.
 
 std::vector<RunningApp> runningApplications() {
     @autoreleasepool {
@@ -80,11 +80,23 @@ std::optional<std::string> bundleIdentifier(const RunningApplication& app) {
     }
 }
 
-int32_t processIdentifier(const RunningApplication& app) { return app.app.processIdentifier; }
+int32_t processIdentifier(const RunningApplication& app) {
+    @autoreleasepool {
+        return app.app.processIdentifier;
+    }
+}
 
-bool isActive(const RunningApplication& app) { return app.app.active; }
+bool isActive(const RunningApplication& app) {
+    @autoreleasepool {
+        return app.app.active;
+    }
+}
 
-int64_t activationPolicy(const RunningApplication& app) { return app.app.activationPolicy; }
+int64_t activationPolicy(const RunningApplication& app) {
+    @autoreleasepool {
+        return app.app.activationPolicy;
+    }
+}
 
 std::optional<Url> bundleUrl(const RunningApplication& app) {
     @autoreleasepool {
@@ -92,8 +104,12 @@ std::optional<Url> bundleUrl(const RunningApplication& app) {
     }
 }
 
+// With options 0 the system activates the application only when no other is active, and from
+// macOS 14 only when the active one yields to it: a request, whose outcome is not reported.
 void activate(const RunningApplication& app, uint64_t options) {
-    [app.app activateWithOptions:static_cast<NSApplicationActivationOptions>(options)];
+    @autoreleasepool {
+        [app.app activateWithOptions:static_cast<NSApplicationActivationOptions>(options)];
+    }
 }
 
 std::optional<Url> urlForApplicationWithBundleIdentifier(const std::string& bundleId) {

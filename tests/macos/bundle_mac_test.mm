@@ -54,6 +54,45 @@ TEST(MacBundle, InfoValuesAreReadWithTheirKind) {
     EXPECT_EQ(platform::bundleIdentifier(*bundle), "org.example.fixture");
 }
 
+// An application updated in place: the same path, a new Info.plist, read by the next handle.
+TEST(MacBundle, EachHandleReadsTheInfoAsItIsNow) {
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string path =
+        makeBundle(scratch, "Updated.app",
+                   @{@"CFBundleName" : @"Old", @"CFBundleIdentifier" : @"org.example.old"});
+    const platform::BundleRef before = platform::bundleAtUrl(platform::Url{path});
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(platform::infoValue(*before, "CFBundleName").text, "Old");
+
+    makeBundle(scratch, "Updated.app",
+               @{@"CFBundleName" : @"New", @"CFBundleIdentifier" : @"org.example.new"});
+    const platform::BundleRef after = platform::bundleAtUrl(platform::Url{path});
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(platform::infoValue(*after, "CFBundleName").text, "New");
+    EXPECT_EQ(platform::bundleIdentifier(*after), "org.example.new");
+}
+
+// A value the bundle localises comes in the user's language, as Finder shows it; where the
+// bundle has only one localisation, that one.
+TEST(MacBundle, LocalisedValuesComeFirst) {
+    const ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path.empty());
+    const std::string path = makeBundle(scratch, "Localised.app", @{
+        @"CFBundleDisplayName" : @"Plain",
+        @"CFBundleName" : @"Plain",
+        @"CFBundleDevelopmentRegion" : @"en"
+    });
+    const std::string strings = scratch.makeFolder("Localised.app/Contents/Resources/en.lproj");
+    NSURL* table = [NSURL fileURLWithPath:@((strings + "/InfoPlist.strings").c_str())];
+    ASSERT_TRUE([@{@"CFBundleDisplayName" : @"Local"} writeToURL:table error:nil]);
+
+    const platform::BundleRef bundle = platform::bundleAtUrl(platform::Url{path});
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(platform::infoValue(*bundle, "CFBundleDisplayName").text, "Local");
+    EXPECT_EQ(platform::infoValue(*bundle, "CFBundleName").text, "Plain");
+}
+
 TEST(MacBundle, ABundleWithoutAnIdentifierHasNone) {
     const ScratchFolder scratch;
     ASSERT_FALSE(scratch.path.empty());

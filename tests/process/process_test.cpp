@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -86,6 +87,49 @@ TEST(Process, EndsQuietlyWhenTheParentClosesItsEnd) {
     std::thread writer([&] { helper.write(requests); });
     EXPECT_TRUE(exitedCleanly(helper.finish()));
     writer.join();
+}
+
+// Resident memory of a live process, in bytes.
+long residentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+    }
+    return -1;
+}
+
+TEST(Process, GivesBackTheMemoryOfALargeLine) {
+#if defined(HELPER_SANITIZED)
+    GTEST_SKIP() << "the sanitizers' allocator keeps freed memory by design";
+#endif
+    const std::string ping = R"({"id":1,"cmd":"ping"})";
+    const std::string pong = R"({"id":1,"ok":true,"version":1})";
+    struct Case {
+        const char* what;
+        std::string line;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"a 16 MiB id", R"({"cmd":"ping","id":")" + std::string(16 << 20, 'x') + "\"}", true},
+        {"two million levels of nesting",
+         R"({"cmd":"ping","id":)" + std::string(2'000'000, '[') + std::string(2'000'000, ']') + "}",
+         true},
+        {"32 MB of spaces", std::string(32'000'000, ' '), false},
+    };
+    support::ChildProcess helper{{HELPER_PATH}};
+    ASSERT_EQ(helper.ask(ping), pong);
+    const long idle = residentBytes(helper.pid());
+    for (const Case& c : cases) {
+        std::thread writer([&] { helper.write(c.line + "\n" + ping + "\n"); });
+        if (c.answered) {
+            EXPECT_TRUE(helper.readLine()) << c.what;
+        }
+        EXPECT_EQ(helper.readLine(), pong) << c.what;
+        writer.join();
+        // Within a few MiB of the idle figure, with nothing left to happen in between.
+        EXPECT_LT(residentBytes(helper.pid()), idle + (4 << 20)) << c.what;
+    }
+    EXPECT_TRUE(exitedCleanly(helper.finish()));
 }
 
 }  // namespace

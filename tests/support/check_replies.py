@@ -1,6 +1,7 @@
 """Checks a helper's output against the protocol's schema: every line must be a reply that the
-schema allows. Usage: check_replies.py SCHEMA < output. Prints each line that is not, with the
-reason, and exits 1 if there was any."""
+schema allows. Usage: check_replies.py SCHEMA [DEFINITION] < output. Prints each line that is
+not, with the reason, and exits 1 if there was any. DEFINITION names another of the schema's
+definitions to hold the lines to, such as "request" for what a client sends."""
 import json
 import sys
 import threading
@@ -8,8 +9,8 @@ import threading
 from jsonschema import Draft202012Validator
 
 
-def offences(schema, output):
-    reply = Draft202012Validator({"$ref": "#/$defs/reply", "$defs": schema["$defs"]})
+def offences(schema, definition, output):
+    allowed = Draft202012Validator({"$ref": f"#/$defs/{definition}", "$defs": schema["$defs"]})
     lines = output.split(b"\n")
     if lines[-1]:
         yield lines[-1], "the last line has no line feed"
@@ -19,14 +20,15 @@ def offences(schema, output):
         except ValueError as error:
             yield line, f"not JSON: {error}"
             continue
-        if not reply.is_valid(value):
-            yield line, "not a reply the schema allows"
+        if not allowed.is_valid(value):
+            yield line, f"not a {definition} the schema allows"
 
 
 def check(found):
     with open(sys.argv[1], encoding="utf-8") as file:
         schema = json.load(file)
-    for line, why in offences(schema, sys.stdin.buffer.read()):
+    definition = sys.argv[2] if len(sys.argv) > 2 else "reply"
+    for line, why in offences(schema, definition, sys.stdin.buffer.read()):
         found.append(line)
         shown = line[:200].decode("utf-8", "replace")
         print(f"{shown}{'...' if len(line) > 200 else ''}: {why}")

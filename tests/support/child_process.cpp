@@ -149,6 +149,11 @@ int ChildProcess::reap() {
     return status_;
 }
 
+bool ChildProcess::exited() {
+    if (!reaped_ && pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) reaped_ = true;
+    return reaped_;
+}
+
 int ChildProcess::finish() {
     closeInput();
     return reap();

@@ -45,6 +45,8 @@ public:
     // Everything still to come on stdout, until the child closes it.
     std::string readToEnd();
 
+    // Whether the child has ended, without waiting; `finish()` then answers its status.
+    bool exited();
     // Closes standard input and waits for the exit; answers the wait status.
     int finish();
     // Sends `signal` and waits for the end; answers the wait status.

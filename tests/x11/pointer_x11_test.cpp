@@ -4,10 +4,13 @@
 // clang-format off
 #include "x11_fixture.h"
 // clang-format on
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "record_observer.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -36,6 +39,23 @@ TEST_F(PointerX11Test, MoveLandsOnTheRoundedPointHeldToTheScreen) {
         perform(*helper, {{"cmd", "move"}, {"x", c.x}, {"y", c.y}});
         EXPECT_EQ(pointer(), c.want) << c.x << "," << c.y;
     }
+}
+
+// A parent that has gone can no longer be told what happened: the helper stops at the first reply
+// it cannot write, and ends by itself while its input is still open.
+TEST_F(PointerX11Test, NothingIsPerformedAfterAReplyCannotBeWritten) {
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "move"}, {"x", 10}, {"y", 10}});
+    helper->closeOutput();
+    std::string moves;
+    for (int x = 101; x <= 150; ++x)
+        moves += json{{"cmd", "move"}, {"x", x}, {"y", 20}}.dump() + "\n";
+    helper->write(moves);  // false once the helper has gone, which is no fault here
+    EXPECT_TRUE(support::waitUntil([&] { return helper->exited(); }));
+    // The first move was performed before its reply failed; none after it.
+    EXPECT_EQ(pointer(), std::make_pair(101, 20));
+    const int status = helper->finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(PointerX11Test, ClickPressesAndReleasesTheChosenButtonAtThePoint) {

@@ -19,6 +19,8 @@ export interface InputHelperOptions {
   restart?: boolean;
   /** Milliseconds a reply may take beyond the helper's own pauses and waits; 5000 by default. */
   margin?: number;
+  /** Hears every line sent to the helper and every line read from it, without the line feed. */
+  trace?: (direction: "sent" | "received", line: string) => void;
 }
 
 export interface Point {
@@ -94,6 +96,7 @@ export class InputHelper extends EventEmitter {
   readonly #env: NodeJS.ProcessEnv;
   readonly #restart: boolean;
   readonly #margin: number;
+  readonly #trace: InputHelperOptions["trace"];
   #session: Session | null;
   #lastExit: HelperExitedError | null = null;
   #closed = false;
@@ -105,6 +108,7 @@ export class InputHelper extends EventEmitter {
     this.path = options.path ?? locateHelper(this.#env);
     this.#restart = options.restart ?? false;
     this.#margin = options.margin ?? 5000;
+    this.#trace = options.trace;
     this.#session = this.#start();
   }
 
@@ -185,7 +189,7 @@ export class InputHelper extends EventEmitter {
       const { id: _ignored, ...fields } = message;
       checkFields(fields);
       const id = this.#nextId++;
-      const line = JSON.stringify({ id, ...fields }) + "\n";
+      const line = JSON.stringify({ id, ...fields });
       const session = this.#session ?? this.#restarted();
       const now = performance.now();
       const start = session.pending.size > 0 ? Math.max(now, session.busyUntil) : now;
@@ -194,7 +198,8 @@ export class InputHelper extends EventEmitter {
       const timer = setTimeout(() => this.#timedOut(session, id), timeout);
       session.pending.set(id, { command: message.cmd, timeout, timer, resolve, reject });
       if (session.pending.size === 1) holdOpen(session.child, true);
-      session.child.stdin?.write(line);
+      this.#trace?.("sent", line);
+      session.child.stdin?.write(line + "\n");
     });
   }
 
@@ -265,6 +270,7 @@ export class InputHelper extends EventEmitter {
   }
 
   #answer(session: Session, line: string): void {
+    this.#trace?.("received", line);
     let reply: Reply;
     try {
       reply = JSON.parse(line);

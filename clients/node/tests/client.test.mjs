@@ -13,7 +13,7 @@ import {
   InputHelper,
 } from "../dist/index.js";
 import { helperDuration } from "../dist/duration.js";
-import { headless, helperPath } from "./helper.mjs";
+import { headless, helperPath, transcript } from "./helper.mjs";
 
 const start = (options = {}) => new InputHelper({ path: helperPath, env: headless, ...options });
 
@@ -22,8 +22,9 @@ function exitedPromptly(helper) {
 }
 
 describe("every command", () => {
-  it("answers with its typed result", async () => {
-    const helper = start();
+  it("answers with its typed result, in lines the schema allows", async () => {
+    const lines = transcript();
+    const helper = start({ trace: lines.trace });
     const cases = [
       ["ping", () => helper.ping(), 1],
       ["perms", () => helper.perms(), false],
@@ -44,10 +45,12 @@ describe("every command", () => {
       assert.deepEqual(await call(), expected, name);
     }
     await helper.close();
+    assert.equal(lines.outsideSchema(), "");
   });
 
   it("tells each failure by its error text, and goes on", async () => {
-    const helper = start();
+    const lines = transcript();
+    const helper = start({ trace: lines.trace });
     const cases = [
       ["key", () => helper.key("cmd+nosuchkey"), "unknown key combination"],
       ["key", () => helper.key(""), "unknown key combination"],
@@ -65,6 +68,7 @@ describe("every command", () => {
       assert.equal(await helper.ping(), 1);
     }
     await helper.close();
+    assert.equal(lines.outsideSchema(), "");
   });
 
   it("refuses values that JSON cannot carry, before the helper sees them", async () => {

@@ -6,7 +6,7 @@ import { existsSync } from "node:fs";
 import { createInterface } from "node:readline";
 import { after, before, describe, it } from "node:test";
 import { InputHelper } from "../dist/index.js";
-import { helperPath, repo } from "./helper.mjs";
+import { helperPath, repo, transcript } from "./helper.mjs";
 
 const XVFB = "/usr/bin/Xvfb";
 const PROBE = `${repo}tests/x11/gtk_probe.py`;
@@ -43,13 +43,15 @@ function startProbe(display) {
 
 describe("on an X server", { skip: !existsSync(XVFB) && "no Xvfb" }, () => {
   let server, probe, helper;
+  const lines = transcript();
 
   before(async () => {
     const x = await startXvfb();
     server = x.server;
     probe = startProbe(x.display);
     assert.equal(await probe.ready, "ready");
-    helper = new InputHelper({ path: helperPath, env: { ...process.env, DISPLAY: x.display } });
+    const env = { ...process.env, DISPLAY: x.display };
+    helper = new InputHelper({ path: helperPath, env, trace: lines.trace });
   });
 
   after(async () => {
@@ -78,4 +80,6 @@ describe("on an X server", { skip: !existsSync(XVFB) && "no Xvfb" }, () => {
     const apps = await helper.apps();
     assert.ok(apps.some((running) => running.pid === probe.child.pid));
   });
+
+  it("speaks in lines the schema allows", () => assert.equal(lines.outsideSchema(), ""));
 });

@@ -1,5 +1,6 @@
 """Both clients against the built helper, with no display: every method, the errors, the
 helper's exit and restart, time limits, closing, finding the helper."""
+import json
 import math
 import os
 import time
@@ -20,7 +21,8 @@ from input_helper._protocol import helper_duration
 
 
 def test_every_command_answers_with_its_result(start):
-    helper = start()
+    lines = []
+    helper = start(trace=lambda direction, line: lines.append((direction, json.loads(line))))
     cases = [
         ("ping", lambda: helper.ping(), 1),
         ("perms", lambda: helper.perms(), False),
@@ -39,6 +41,10 @@ def test_every_command_answers_with_its_result(start):
     ]
     for name, call, expected in cases:
         assert call() == expected, name
+    # The trace heard each request and then its reply, which carries the request's id.
+    heard = [(direction, message.get("cmd")) for direction, message in lines]
+    assert heard == [pair for name, _, _ in cases for pair in (("sent", name), ("received", None))]
+    assert all(lines[i][1]["id"] == lines[i + 1][1]["id"] for i in range(0, len(lines), 2))
 
 
 def test_failures_carry_their_error_text_and_the_helper_goes_on(start):

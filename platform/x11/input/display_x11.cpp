@@ -2,6 +2,7 @@
 
 #include <X11/extensions/XTest.h>
 
+#include "platform/trace.h"
 #include "platform/x11/errors_x11.h"
 
 namespace platform::x11 {
@@ -10,7 +11,10 @@ namespace {
 
 // A lost server leaves the helper as it is without a display: every command still answered,
 // nothing posted. Xlib marks the connection dead, so the calls under way return at once.
-void markLost(Display*, void* source) { static_cast<EventSource*>(source)->lost = true; }
+void markLost(Display*, void* source) {
+    static_cast<EventSource*>(source)->lost = true;
+    traceLostDisplay("events");
+}
 
 bool hasXTest(Display* display) {
     int event = 0, error = 0, major = 0, minor = 0;
@@ -29,10 +33,10 @@ std::timed_mutex& displayLock() {
 }
 
 EventSource* openEventSource() {
-    quietenXlibErrors();
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = openDisplay("events");
     if (!display) return nullptr;
     if (!hasXTest(display)) {
+        if (tracing()) trace("x11 events display lacks XTEST");
         XCloseDisplay(display);
         return nullptr;
     }

@@ -4,9 +4,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
+#include <string>
 #include <thread>
 
+#include "platform/trace.h"
 #include "platform/x11/input/keymap_x11.h"
 
 namespace platform::x11 {
@@ -19,6 +22,25 @@ namespace {
 using Clock = SpareClock;
 
 constexpr unsigned xkbParts = XkbKeyTypesMask | XkbKeySymsMask | XkbExplicitComponentsMask;
+
+bool isUnicodeKeysym(KeySym keysym) { return (keysym & 0xff000000) == 0x01000000; }
+
+// The character a binding is for is part of what is typed, so the trace names it only when
+// asked to.
+void traceBinding(const char* what, KeyCode keycode, KeySym keysym, const char* note = "") {
+    if (!tracing()) return;
+    std::string line = std::string("x11 spare ") + what + " keycode=" + std::to_string(keycode);
+    line += note;
+    if (tracingText() && keysym != NoSymbol) {
+        // Xlib makes up a name for a Unicode keysym in memory nobody frees, so those are
+        // named here.
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04lX", keysym & 0xffffff);
+        const char* symbol = isUnicodeKeysym(keysym) ? nullptr : XKeysymToString(keysym);
+        line += std::string(" keysym=") + (symbol ? symbol : name);
+    }
+    trace(line);
+}
 
 void sleepUntil(Clock::time_point when) {
     if (Clock::now() < when) std::this_thread::sleep_until(when);

@@ -11,7 +11,10 @@ namespace {
 // A lost server leaves the workspace as it is without a display: no application runs. Xlib marks
 // the connection dead, so the calls under way return at once.
 bool lost = false;
-void markLost(Display*, void*) { lost = true; }
+void markLost(Display*, void*) {
+    lost = true;
+    traceLostDisplay("workspace");
+}
 
 }  // namespace
 
@@ -19,8 +22,7 @@ Display* workspaceDisplay() {
     static Display* display = nullptr;
     if (lost) return nullptr;
     if (!display) {
-        quietenXlibErrors();
-        display = XOpenDisplay(nullptr);
+        display = openDisplay("workspace");
         if (display) XSetIOErrorExitHandler(display, markLost, nullptr);
     }
     return display;

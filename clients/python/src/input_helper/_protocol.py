@@ -8,7 +8,7 @@ import math
 import os
 import shutil
 from pathlib import Path
-from typing import Any, Mapping, Optional
+from typing import Any, Callable, Mapping, Optional
 
 from .errors import CommandError
 
@@ -35,6 +35,9 @@ class Options:
     env: the helper's environment (DISPLAY on X11, say); this process's own by default.
     restart: start a new helper for the next call when the one running has exited.
     margin: seconds a reply may take beyond the helper's own pauses and waits.
+    trace: hears every line sent to the helper and every line read from it, as
+        trace("sent" or "received", line) without the line feed; the blocking client calls it
+        from its reader thread for what it reads.
     """
 
     def __init__(
@@ -44,8 +47,10 @@ class Options:
         env: Optional[Mapping[str, str]] = None,
         restart: bool = False,
         margin: float = 5.0,
+        trace: Optional[Callable[[str, str], None]] = None,
     ) -> None:
         self.env = env
+        self.trace = trace or (lambda _direction, _line: None)
         self.path = path or locate_helper(os.environ if env is None else env)
         self.restart = restart
         self.margin = margin

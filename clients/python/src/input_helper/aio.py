@@ -16,8 +16,9 @@ T = TypeVar("T")
 class _Session:
     """One helper process and the calls it has not answered yet."""
 
-    def __init__(self, process: asyncio.subprocess.Process) -> None:
+    def __init__(self, process: asyncio.subprocess.Process, options: Options) -> None:
         self.process = process
+        self.trace = options.trace
         self.pending: Dict[int, Tuple[str, asyncio.Future]] = {}
         # When the helper should be done with the last request sent, were every reply on time.
         self.busy_until = 0.0
@@ -26,18 +27,18 @@ class _Session:
         self.reader = asyncio.ensure_future(self._read())
 
     @classmethod
-    async def start(cls, path: str, env: Optional[Mapping[str, str]]) -> "_Session":
+    async def start(cls, options: Options) -> "_Session":
         try:
             process = await asyncio.create_subprocess_exec(
-                path,
+                options.path,
                 stdin=asyncio.subprocess.PIPE,
                 stdout=asyncio.subprocess.PIPE,
                 stderr=asyncio.subprocess.DEVNULL,
-                env=env,
+                env=options.env,
             )
         except OSError as error:
-            raise HelperExitedError(f"could not run {path}: {error}") from error
-        return cls(process)
+            raise HelperExitedError(f"could not run {options.path}: {error}") from error
+        return cls(process, options)
 
     async def _read(self) -> None:
         # Chunks rather than readline(): a reply line has no length limit.
@@ -49,6 +50,7 @@ class _Session:
                 break
             *lines, unread = (unread + chunk).split(b"\n")
             for line in lines:
+                self.trace("received", line.decode("utf-8", "replace"))
                 reply = decode(line)
                 call = self.pending.pop(reply["id"], None) if reply else None
                 if call is not None and not call[1].done():
@@ -69,6 +71,7 @@ class _Session:
         self.busy_until = start + helper_duration(request)
         future = loop.create_future()
         self.pending[request["id"]] = (request["cmd"], future)
+        self.trace("sent", line[:-1].decode("utf-8"))
         assert self.process.stdin is not None
         if not self.process.stdin.is_closing():
             self.process.stdin.write(line)
@@ -104,8 +107,9 @@ class AsyncInputHelper:
         env: Optional[Mapping[str, str]] = None,
         restart: bool = False,
         margin: float = 5.0,
+        trace: Optional[Callable[[str, str], None]] = None,
     ) -> None:
-        self._options = Options(path, env=env, restart=restart, margin=margin)
+        self._options = Options(path, env=env, restart=restart, margin=margin, trace=trace)
         self.path = self._options.path
         self._closed = False
         self._session: Optional[_Session] = None
@@ -210,7 +214,7 @@ class AsyncInputHelper:
         session = self._session
         if session is not None and (session.ended is None or not self._options.restart):
             return session
-        self._starting = asyncio.ensure_future(_Session.start(self.path, self._options.env))
+        self._starting = asyncio.ensure_future(_Session.start(self._options))
         try:
             self._session = await asyncio.shield(self._starting)
         finally:

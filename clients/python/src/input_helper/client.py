@@ -21,17 +21,18 @@ T = TypeVar("T")
 class _Session:
     """One helper process and the calls it has not answered yet."""
 
-    def __init__(self, path: str, env: Optional[Mapping[str, str]]) -> None:
+    def __init__(self, options: Options) -> None:
         try:
             self.process = subprocess.Popen(
-                [path],
+                [options.path],
                 stdin=subprocess.PIPE,
                 stdout=subprocess.PIPE,
                 stderr=subprocess.DEVNULL,
-                env=env,
+                env=options.env,
             )
         except OSError as error:
-            raise HelperExitedError(f"could not run {path}: {error}") from error
+            raise HelperExitedError(f"could not run {options.path}: {error}") from error
+        self.trace = options.trace
         self.lock = threading.Lock()
         self.pending: Dict[int, Tuple[str, Future]] = {}
         # When the helper should be done with the last request sent, were every reply on time.
@@ -44,6 +45,7 @@ class _Session:
     def _read(self) -> None:
         assert self.process.stdout is not None
         for line in self.process.stdout:
+            self.trace("received", line.rstrip(b"\n").decode("utf-8", "replace"))
             reply = decode(line)
             if reply is None:
                 continue
@@ -69,6 +71,7 @@ class _Session:
             start = max(now, self.busy_until) if self.pending else now
             self.busy_until = start + helper_duration(request)
             self.pending[request["id"]] = (request["cmd"], future)
+            self.trace("sent", line[:-1].decode("utf-8"))
             try:
                 assert self.process.stdin is not None
                 self.process.stdin.write(line)
@@ -107,12 +110,13 @@ class InputHelper:
         env: Optional[Mapping[str, str]] = None,
         restart: bool = False,
         margin: float = 5.0,
+        trace: Optional[Callable[[str, str], None]] = None,
     ) -> None:
-        self._options = Options(path, env=env, restart=restart, margin=margin)
+        self._options = Options(path, env=env, restart=restart, margin=margin, trace=trace)
         self.path = self._options.path
         self._lock = threading.Lock()
         self._closed = False
-        self._session: _Session = _Session(self.path, self._options.env)
+        self._session: _Session = _Session(self._options)
 
     def __enter__(self) -> "InputHelper":
         return self
@@ -200,7 +204,7 @@ class InputHelper:
             if self._closed:
                 raise HelperExitedError("the helper was closed")
             if self._session.ended is not None and self._options.restart:
-                self._session = _Session(self.path, self._options.env)
+                self._session = _Session(self._options)
             return self._session
 
     def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:

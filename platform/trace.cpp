@@ -1,0 +1,95 @@
+#include "platform/trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "text/utf8.h"
+
+namespace platform {
+
+namespace {
+
+// Set once at start-up, before any other thread exists, and only read after that.
+int traceFile = -1;
+bool showTypedText = false;
+std::string processId;
+
+constexpr std::size_t longestWord = 200;
+
+// "2026-12-30T08:01:02.345Z"
+std::string timestamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
+    return text;
+}
+
+bool isPlain(std::string_view value) {
+    if (value.empty()) return false;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte >= 0x7f || c == '"' || c == '\\' || c == '=') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool startTrace(const std::string& path, bool showText) {
+    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    traceFile = file;
+    processId = std::to_string(getpid());
+    showTypedText = showText;
+    return true;
+}
+
+void stopTrace() {
+    if (traceFile >= 0) close(traceFile);
+    traceFile = -1;
+    showTypedText = false;
+}
+
+bool tracing() { return traceFile >= 0; }
+bool tracingText() { return showTypedText; }
+
+void trace(std::string_view event) {
+    if (traceFile < 0) return;
+    std::string line = timestamp();
+    line += ' ';
+    line += processId;
+    line += ' ';
+    line += event;
+    line += '\n';
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        const ssize_t written = write(traceFile, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // a full disk loses the line, never the request
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+std::string traceWord(std::string_view value, bool quoted) {
+    const bool cut = value.size() > longestWord;
+    // Two slices at most, however long the value: the first is the part kept.
+    if (cut) value = text::utf8Slices(value.substr(0, longestWord + 4), longestWord).front();
+    if (!quoted && !cut && isPlain(value)) return std::string(value);
+    std::string word = nlohmann::json(text::validUtf8(value)).dump();
+    if (cut) word.insert(word.size() - 1, "...");
+    return word;
+}
+
+}  // namespace platform

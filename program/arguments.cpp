@@ -1,0 +1,242 @@
+#include "program/arguments.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "text/utf8.h"
+
+namespace program {
+
+namespace {
+
+using Action = Invocation::Action;
+
+// The request fields each command takes as arguments, in their order.
+struct Command {
+    std::string_view name;
+    std::vector<std::string_view> fields;
+};
+
+const Command commands[] = {
+    {"ping", {}},
+    {"perms", {}},
+    {"promptAccessibility", {}},
+    {"frontmost", {}},
+    {"appAt", {"x", "y"}},
+    {"secureFocus", {}},
+    {"apps", {}},
+    {"resolve", {"name"}},
+    {"open", {"name"}},
+    {"move", {"x", "y"}},
+    {"click", {"x", "y"}},
+    {"drag", {"x", "y", "x2", "y2"}},
+    {"scroll", {"x", "y", "dx", "dy"}},
+    {"type", {"text"}},
+    {"key", {"keys"}},
+};
+
+constexpr std::string_view clickOptions = " [--count 1|2|3] [--right | --button left|right]";
+
+bool isTextField(std::string_view field) {
+    return field == "text" || field == "keys" || field == "name";
+}
+
+const Command* commandNamed(std::string_view name) {
+    for (const Command& command : commands) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+// A whole argument as a finite decimal number.
+std::optional<double> number(const std::string& argument) {
+    double value = 0;
+    const char* end = argument.data() + argument.size();
+    const auto [stop, error] = std::from_chars(argument.data(), end, value);
+    if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+std::string usageOf(const Command& command) {
+    std::string usage = "usage: input-helper " + std::string(command.name);
+    for (std::string_view field : command.fields) usage += " " + std::string(field);
+    if (command.name == "click") usage += clickOptions;
+    return usage;
+}
+
+Invocation only(Action action) {
+    Invocation invocation;
+    invocation.action = action;
+    return invocation;
+}
+
+Invocation failure(std::string message) {
+    Invocation invocation = only(Action::usageError);
+    invocation.error = std::move(message);
+    return invocation;
+}
+
+// What the options said, before the command is known.
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool pretty = false;
+    std::optional<std::string> trace;
+    std::optional<std::string> count;
+    std::optional<std::string> button;
+    bool right = false;
+    std::string firstClickOption;  // for the message when the command is not "click"
+    std::string error;
+};
+
+bool takesValue(std::string_view option) {
+    return option == "trace" || option == "count" || option == "button";
+}
+
+// Notes one option; answers false when it is not one.
+bool noteOption(Options& options, const std::string& name, std::optional<std::string> value) {
+    if (name == "help") {
+        options.help = true;
+    } else if (name == "version") {
+        options.version = true;
+    } else if (name == "pretty") {
+        options.pretty = true;
+    } else if (name == "trace") {
+        options.trace = std::move(value);
+    } else if (name == "count" || name == "button" || name == "right") {
+        if (options.firstClickOption.empty()) options.firstClickOption = "--" + name;
+        if (name == "count") options.count = std::move(value);
+        if (name == "button") options.button = std::move(value);
+        if (name == "right") options.right = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string shownArgument(const std::string& argument) {
+    return nlohmann::json(text::validUtf8(argument)).dump();
+}
+
+Invocation readArguments(const std::vector<std::string>& arguments) {
+    Options options;
+    std::vector<std::string> positionals;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || !argument.starts_with("--")) {
+            positionals.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = argument.substr(2);
+        std::optional<std::string> value;
+        if (const std::size_t equals = name.find('='); equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        std::string error;
+        if (takesValue(name) && !value) {
+            if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                error = argument + " needs a value";
+            }
+        } else if (!takesValue(name) && value) {
+            error = "--" + name + " takes no value";
+        }
+        if (error.empty() && !noteOption(options, name, std::move(value))) {
+            error = "unknown option " + shownArgument(argument);
+        }
+        if (options.error.empty()) options.error = std::move(error);
+    }
+    if (options.help) return only(Action::help);
+    if (options.version) return only(Action::version);
+    if (!options.error.empty()) return failure(options.error);
+
+    Invocation invocation;
+    invocation.pretty = options.pretty;
+    invocation.tracePath = options.trace;
+    if (positionals.empty()) {
+        if (options.pretty) return failure("--pretty needs a command");
+        if (!options.firstClickOption.empty()) {
+            return failure(options.firstClickOption + " needs the click command");
+        }
+        return invocation;
+    }
+
+    const Command* command = commandNamed(positionals.front());
+    if (!command) return failure("unknown command " + shownArgument(positionals.front()));
+    if (positionals.size() - 1 != command->fields.size()) return failure(usageOf(*command));
+    if (command->name != "click" && !options.firstClickOption.empty()) {
+        return failure(options.firstClickOption + " goes with click only");
+    }
+
+    nlohmann::json request = {{"cmd", command->name}};
+    for (std::size_t i = 0; i < command->fields.size(); ++i) {
+        const std::string field{command->fields[i]};
+        const std::string& argument = positionals[i + 1];
+        if (isTextField(field)) {
+            if (!text::isValidUtf8(argument)) return failure(field + " is not valid UTF-8");
+            request[field] = argument;
+        } else if (const std::optional<double> value = number(argument)) {
+            request[field] = *value;
+        } else {
+            return failure(field + " must be a number, not " + shownArgument(argument));
+        }
+    }
+    if (options.count) {
+        const std::optional<double> count = number(*options.count);
+        if (count != 1 && count != 2 && count != 3) {
+            return failure("--count takes 1, 2 or 3, not " + shownArgument(*options.count));
+        }
+        request["count"] = static_cast<int>(*count);
+    }
+    if (options.right) {
+        if (options.button && *options.button != "right") {
+            return failure("--right and --button " + shownArgument(*options.button) + " disagree");
+        }
+        options.button = "right";
+    }
+    if (options.button) {
+        if (*options.button != "left" && *options.button != "right") {
+            return failure("--button takes left or right, not " + shownArgument(*options.button));
+        }
+        request["button"] = *options.button;
+    }
+    invocation.action = Action::oneShot;
+    invocation.request = std::move(request);
+    return invocation;
+}
+
+const char* const usageText =
+    R"(usage: input-helper                 speak the line protocol on stdin and stdout
+       input-helper [--pretty] [--trace FILE] COMMAND [ARGUMENT...]
+       input-helper --help | --version
+
+One-shot commands perform one request and print its reply as one JSON line:
+  ping  perms  promptAccessibility  frontmost  secureFocus  apps
+  appAt X Y               move X Y
+  click X Y [--count 1|2|3] [--right | --button left|right]
+  drag X Y X2 Y2          scroll X Y DX DY      (lines; positive DY scrolls up)
+  type TEXT               key KEYS              (such as cmd+shift+t)
+  resolve NAME            open NAME
+
+Options:
+  --pretty        indent the reply
+  --trace FILE    append a trace of what the helper does to FILE
+  --              end of options: a text starting with "--" may follow
+
+Environment: INPUT_HELPER_TRACE=FILE traces as --trace does; INPUT_HELPER_TRACE_TEXT=1 lets the
+trace name what is typed.
+Exit status: 0 when the reply is "ok", 1 when it is an error, 2 for a wrong command line.
+See input-helper(1).
+)";
+
+}  // namespace program

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a build tree, unpacks it into a scratch root and runs the
+# packaged helper from there: its dependencies are what it links, its files are in place.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
+deb=$(echo "$scratch"/out/*.deb)
+depends=$(dpkg-deb --field "$deb" Depends)
+for library in libx11-6 libxtst6 libxi6 libxres1 libatspi2.0-0 libicu; do
+  if ! grep -q "$library" <<<"$depends"; then
+    echo "Depends lacks $library: $depends"
+    exit 1
+  fi
+done
+
+dpkg-deb --extract "$deb" "$scratch/root"
+helper=$scratch/root/usr/bin/input-helper
+for file in "$helper" "$scratch/root/usr/share/man/man1/input-helper.1.gz"; do
+  [ -f "$file" ] || { echo "the package lacks ${file#"$scratch"/root}"; exit 1; }
+done
+check() {
+  if [ "$2" != "$3" ]; then
+    echo "$1: got '$2', want '$3'"
+    exit 1
+  fi
+}
+check "one-shot ping" "$(env -u DISPLAY "$helper" ping)" '{"id":0,"ok":true,"version":1}'
+check "ping over the protocol" "$(echo '{"id":1,"cmd":"ping"}' | env -u DISPLAY "$helper")" \
+  '{"id":1,"ok":true,"version":1}'
+echo "$(basename "$deb"): Depends: $depends"
