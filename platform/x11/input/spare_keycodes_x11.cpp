@@ -140,6 +140,7 @@ void applyKeys(Display* display, SparePool& pool, const std::vector<SpareKey*>& 
         for (SpareKey* key : restored) {
             restoreKey(xkb, key->before);
             given.push_back(key->keycode);
+            traceBinding("restored", key->keycode, NoSymbol);
             lowest = std::min(lowest, key->keycode);
             highest = std::max(highest, key->keycode);
         }
@@ -213,6 +214,7 @@ bool restoreAbandoned(Display* display, SparePool& pool) {
                 KeyCode lowest = 255, highest = 0;
                 for (const KeyBefore& key : abandoned) {
                     restoreKey(xkb, key);
+                    traceBinding("restored", key.keycode, NoSymbol, " left by an earlier run");
                     lowest = std::min(lowest, key.keycode);
                     highest = std::max(highest, key.keycode);
                 }
@@ -329,8 +331,11 @@ void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& ke
     sleepUntil(aged);
     applyKeys(display, pool, changed, {});
     const Clock::time_point settled = Clock::now() + spareSettleTime;
-    for (const Slot& slot : taken)
-        slot.key->settled[static_cast<std::size_t>(slot.level)] = settled;
+    for (const Slot& slot : taken) {
+        const auto level = static_cast<std::size_t>(slot.level);
+        slot.key->settled[level] = settled;
+        traceBinding("bound", slot.key->keycode, slot.key->bound[level]);
+    }
 }
 
 std::optional<SpareStroke> wholeSpareFor(Display* display, SparePool& pool, KeySym keysym,
@@ -346,6 +351,7 @@ std::optional<SpareStroke> wholeSpareFor(Display* display, SparePool& pool, KeyS
     oldest->whole = true;
     oldest->bound = {keysym, NoSymbol, NoSymbol, NoSymbol};
     applyKeys(display, pool, {oldest}, {});
+    traceBinding("bound", oldest->keycode, keysym);
     oldest->settled.fill(Clock::now() + spareSettleTime);
     return SpareStroke{oldest->keycode, 0, oldest->settled[0]};
 }
