@@ -124,31 +124,20 @@ int pressesWith(const std::vector<KeyReceived>& keys, unsigned modifier) {
     }));
 }
 
-// A spare keycode carries four characters, reached with Shift and the level-3 modifier (Mod5
-// on this keymap); where no modifier sets level 3, one character each, with nothing held.
-TEST_F(TypingX11Test, SpareKeycodesCarryFourLevelsWhereTheKeymapHasALevelThreeModifier) {
-    for (bool levelThree : {true, false}) {
-        if (!levelThree) {
-            ASSERT_EQ(
-                std::system(("DISPLAY=" + server_->display() + " xmodmap -e 'clear mod5'").c_str()),
-                0);
-        }
-        const std::string before = keymap();
-        TextWindow window{server_->display()};
-        ASSERT_TRUE(window.ready());
-        auto helper = startHelper();
-        perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
-        window.settle();
-        EXPECT_EQ(window.text(), distinctLetters()) << "level three " << levelThree;
-        const std::vector<KeyReceived> keys = window.keys();
-        if (levelThree) {
-            EXPECT_GT(pressesWith(keys, Mod5Mask), 0);
-        } else {
-            EXPECT_EQ(pressesWith(keys, Mod5Mask | ShiftMask), 0);
-        }
-        helper->finish();
-        EXPECT_EQ(keymap(), before);
-    }
+// A spare keycode carries two characters, the second pressed with Shift, and nothing else held.
+TEST_F(TypingX11Test, SpareKeycodesCarryTwoCharactersEach) {
+    const std::string before = keymap();
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
+    window.settle();
+    EXPECT_EQ(window.text(), distinctLetters());
+    const std::vector<KeyReceived> keys = window.keys();
+    EXPECT_GT(pressesWith(keys, ShiftMask), 0);
+    EXPECT_EQ(pressesWith(keys, ~(ShiftMask | 0u)), 0);
+    helper->finish();
+    EXPECT_EQ(keymap(), before);
 }
 
 // While the helper waits for its next request, other clients find the spare keycodes empty.

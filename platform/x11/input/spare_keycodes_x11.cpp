@@ -1,7 +1,6 @@
 #include "platform/x11/input/spare_keycodes_x11.h"
 
 #include <X11/XKBlib.h>
-#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,11 +74,10 @@ KeyBefore stateOf(XkbDescPtr xkb, KeyCode keycode) {
     return before;
 }
 
-// The type is set explicitly: from keysyms alone the server would make a four-keysym key one of
-// two groups, not of four levels.
-void bindKey(XkbDescPtr xkb, const SparePool& pool, const SpareKey& key) {
-    const bool fourLevels = pool.levels == spareLevels && !key.whole;
-    int type = fourLevels ? pool.fourLevelType : XkbOneLevelIndex;
+// The type is set explicitly: from keysyms alone the server would take a lower-case letter and
+// its capital for an alphabetic key, which Caps Lock changes, and a whole key is one level.
+void bindKey(XkbDescPtr xkb, const SpareKey& key) {
+    int type = key.whole ? XkbOneLevelIndex : XkbTwoLevelIndex;
     if (XkbChangeTypesOfKey(xkb, key.keycode, 1, XkbGroup1Mask, &type, nullptr) != Success) return;
     KeySym* keysyms = XkbKeySymsPtr(xkb, key.keycode);
     const int width = XkbKeyGroupsWidth(xkb, key.keycode);
@@ -103,16 +101,18 @@ void restoreKey(XkbDescPtr xkb, const KeyBefore& before) {
     xkb->server->c_explicit[before.keycode] = before.explicitComponents;
 }
 
-// Sends the keys that changed in one request, so that every client takes in one new mapping
-// rather than one per key; the keys between them go along unchanged.
-void sendKeys(Display* display, XkbDescPtr xkb, KeyCode lowest, KeyCode highest) {
-    XkbMapChangesRec changes{};
-    changes.changed = XkbKeySymsMask | XkbExplicitComponentsMask;
-    changes.first_key_sym = lowest;
-    changes.num_key_syms = static_cast<unsigned char>(highest - lowest + 1);
-    changes.first_key_explicit = lowest;
-    changes.num_key_explicit = static_cast<unsigned char>(highest - lowest + 1);
-    XkbChangeMap(display, xkb, &changes);
+// Sends each key that changed on its own, so that no other key goes along: the server applies
+// its symbol interpretations anew to every key a request carries.
+void sendKeys(Display* display, XkbDescPtr xkb, const std::vector<KeyCode>& keycodes) {
+    for (KeyCode keycode : keycodes) {
+        XkbMapChangesRec changes{};
+        changes.changed = XkbKeySymsMask | XkbExplicitComponentsMask;
+        changes.first_key_sym = keycode;
+        changes.num_key_syms = 1;
+        changes.first_key_explicit = keycode;
+        changes.num_key_explicit = 1;
+        XkbChangeMap(display, xkb, &changes);
+    }
 }
 
 // Applies the pool's bindings of `changed` keys to the server, and gives `restored` keys their
@@ -125,83 +125,30 @@ void applyKeys(Display* display, SparePool& pool, const std::vector<SpareKey*>& 
     XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd);
     if (xkb && xkb->map && xkb->server) {
         std::vector<KeyBefore> lent;
-        KeyCode lowest = 255, highest = 0;
+        std::vector<KeyCode> sent;
         for (SpareKey* key : changed) {
             if (!key->lent) {
                 key->before = stateOf(xkb, key->keycode);
                 lent.push_back(key->before);
                 key->lent = true;
             }
-            bindKey(xkb, pool, *key);
-            lowest = std::min(lowest, key->keycode);
-            highest = std::max(highest, key->keycode);
+            bindKey(xkb, *key);
+            sent.push_back(key->keycode);
         }
         std::vector<KeyCode> given;
         for (SpareKey* key : restored) {
             restoreKey(xkb, key->before);
             given.push_back(key->keycode);
             traceBinding("restored", key->keycode, NoSymbol);
-            lowest = std::min(lowest, key->keycode);
-            highest = std::max(highest, key->keycode);
+            sent.push_back(key->keycode);
         }
         recordLoans(display, pool.record, lent);
-        sendKeys(display, xkb, lowest, highest);
+        sendKeys(display, xkb, sent);
         forgetLoans(display, pool.record, given);
     }
     if (xkb) XkbFreeKeyboard(xkb, 0, True);
     XUngrabServer(display);
     XSync(display, False);
-}
-
-// The four-level key type: Shift gives level 2, the level-3 modifier level 3, both level 4, and
-// nothing else (Caps Lock) changes the level.
-int fourLevelType(XkbDescPtr xkb, unsigned levelThree) {
-    for (int index = 0; index < xkb->map->num_types; ++index) {
-        const XkbKeyTypeRec& type = xkb->map->types[index];
-        if (type.num_levels != 4 || type.mods.mask != (ShiftMask | levelThree)) continue;
-        int found = 0;
-        for (int i = 0; i < type.map_count; ++i) {
-            const XkbKTMapEntryRec& entry = type.map[i];
-            if (!entry.active) continue;
-            const unsigned mods = entry.mods.mask;
-            if ((mods == ShiftMask && entry.level == 1) ||
-                (mods == levelThree && entry.level == 2) ||
-                (mods == (ShiftMask | levelThree) && entry.level == 3)) {
-                ++found;
-            }
-        }
-        if (found == 3) return index;
-    }
-    return -1;
-}
-
-// The key that sets the level-3 modifier: ISO_Level3_Shift, on the modifier it is mapped to.
-void findLevelThree(Display* display, const Keymap& keymap, SparePool& pool) {
-    const std::optional<Stroke> stroke = strokeFor(keymap, XK_ISO_Level3_Shift);
-    if (!stroke) return;
-    XModifierKeymap* modifiers = XGetModifierMapping(display);
-    if (!modifiers) return;
-    for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier) {
-        for (int i = 0; i < modifiers->max_keypermod; ++i) {
-            if (modifiers->modifiermap[modifier * modifiers->max_keypermod + i] ==
-                stroke->keycode) {
-                pool.levelThreeKey = stroke->keycode;
-                pool.levelThreeMask = 1u << modifier;
-            }
-        }
-    }
-    XFreeModifiermap(modifiers);
-}
-
-void findLevels(Display* display, const Keymap& keymap, SparePool& pool) {
-    pool.levels = 1;
-    findLevelThree(display, keymap, pool);
-    if (!pool.levelThreeKey) return;
-    XkbDescPtr xkb = XkbGetMap(display, XkbKeyTypesMask, XkbUseCoreKbd);
-    if (!xkb) return;
-    if (xkb->map) pool.fourLevelType = fourLevelType(xkb, pool.levelThreeMask);
-    if (pool.fourLevelType >= 0) pool.levels = spareLevels;
-    XkbFreeKeyboard(xkb, 0, True);
 }
 
 // What runs that ended without cleaning up left lent, given back as the record says it was.
@@ -211,14 +158,13 @@ bool restoreAbandoned(Display* display, SparePool& pool) {
     if (!abandoned.empty()) {
         if (XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd)) {
             if (xkb->map && xkb->server) {
-                KeyCode lowest = 255, highest = 0;
+                std::vector<KeyCode> sent;
                 for (const KeyBefore& key : abandoned) {
                     restoreKey(xkb, key);
                     traceBinding("restored", key.keycode, NoSymbol, " left by an earlier run");
-                    lowest = std::min(lowest, key.keycode);
-                    highest = std::max(highest, key.keycode);
+                    sent.push_back(key.keycode);
                 }
-                sendKeys(display, xkb, lowest, highest);
+                sendKeys(display, xkb, sent);
             }
             XkbFreeKeyboard(xkb, 0, True);
         }
@@ -244,20 +190,11 @@ Clock::time_point latestPress(const SpareKey& key) {
 
 }  // namespace
 
-unsigned reachableLevels(const SparePool& pool, bool shiftHeld, bool levelThreeHeld) {
-    if (pool.levels == 1) return 1;
-    unsigned reachable = 0;
-    for (int level = 0; level < spareLevels; ++level) {
-        const bool shift = (level & 1) != 0, levelThree = (level & 2) != 0;
-        if ((shift || !shiftHeld) && (levelThree || !levelThreeHeld)) reachable |= 1u << level;
-    }
-    return reachable;
-}
+unsigned reachableLevels(bool shiftHeld) { return shiftHeld ? 0b10 : 0b11; }
 
 void findSpares(Display* display, Keymap& keymap, SparePool& pool) {
     pool.keys.clear();
     if (restoreAbandoned(display, pool)) loadKeymap(display, keymap);
-    findLevels(display, keymap, pool);
     for (int keycode = keymap.minKeycode; keycode <= keymap.maxKeycode; ++keycode) {
         const auto code = static_cast<KeyCode>(keycode);
         if (hasNoKeysyms(keymap, code)) pool.keys.push_back(emptyKey(code));
@@ -267,7 +204,7 @@ void findSpares(Display* display, Keymap& keymap, SparePool& pool) {
 std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, unsigned reachable) {
     for (const SpareKey& key : pool.keys) {
         if (key.whole) continue;
-        for (int level = 0; level < pool.levels; ++level) {
+        for (int level = 0; level < spareLevels; ++level) {
             const auto at = static_cast<std::size_t>(level);
             if ((reachable & (1u << level)) && key.bound[at] == keysym) {
                 return SpareStroke{key.keycode, level, key.settled[at]};
@@ -310,7 +247,7 @@ void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& ke
         std::optional<Slot> best;
         for (SpareKey& key : pool.keys) {
             if (key.whole || isHeld(held, key.keycode)) continue;
-            for (int level = 0; level < pool.levels; ++level) {
+            for (int level = 0; level < spareLevels; ++level) {
                 if (!(reachable & (1u << level)) || isTaken(key, level)) continue;
                 const Slot slot{&key, level};
                 if (!best || better(slot, *best)) best = slot;
@@ -349,7 +286,8 @@ std::optional<SpareStroke> wholeSpareFor(Display* display, SparePool& pool, KeyS
     if (!oldest) return std::nullopt;
     if (!boundOn(*oldest).empty()) sleepUntil(latestPress(*oldest) + spareReuseAge);
     oldest->whole = true;
-    oldest->bound = {keysym, NoSymbol, NoSymbol, NoSymbol};
+    oldest->bound = {};
+    oldest->bound[0] = keysym;
     applyKeys(display, pool, {oldest}, {});
     traceBinding("bound", oldest->keycode, keysym);
     oldest->settled.fill(Clock::now() + spareSettleTime);

@@ -1,6 +1,11 @@
-// Keycodes without keysyms, lent to the keysyms the keymap lacks. Each spare carries up to four
-// keysyms, one per level, reached with Shift and the level-3 modifier; its bindings stay as a
-// cache from one request to the next and are given back once the helper has been idle.
+// Keycodes without keysyms, lent to the keysyms the keymap lacks. Each spare carries two keysyms,
+// the second reached with Shift; its bindings stay as a cache from one request to the next and
+// are given back once the helper has been idle.
+//
+// A four-level key type, with the second pair reached through the level-3 modifier
+// (ISO_Level3_Shift), would carry twice as many; it was tried, and Chromium, on a machine loaded
+// with other tests, lost every character typed through spares part of the way into a long text
+// in 2 full test runs of 3 (two levels: none in 3).
 //
 // Two races decide when a spare may be pressed and rebound. A client turns a keycode into a
 // keysym only when it processes the event, with the mapping it holds then, so
@@ -36,7 +41,7 @@ extern std::chrono::microseconds spareReuseAge;
 // taken in when a new binding was pressed at once; 20 ms after the binding it read none.
 extern std::chrono::microseconds spareSettleTime;
 
-constexpr int spareLevels = 4;
+constexpr int spareLevels = 2;
 
 struct SpareKey {
     KeyCode keycode = 0;
@@ -52,12 +57,6 @@ struct SpareKey {
 
 struct SparePool {
     std::vector<SpareKey> keys;
-    // Levels a spare can carry: 4 where the keymap has a four-level key type and a key that sets
-    // the level-3 modifier, else 1.
-    int levels = 1;
-    int fourLevelType = -1;
-    KeyCode levelThreeKey = 0;
-    unsigned levelThreeMask = 0;
     SpareClock::time_point lastPress{};
     SpareRecord record;
 };
@@ -65,15 +64,14 @@ struct SparePool {
 // Where a keysym sits on a spare, and when its binding may be pressed.
 struct SpareStroke {
     KeyCode keycode = 0;
-    int level = 0;  // Shift adds 1, the level-3 modifier 2
+    int level = 0;  // 1: pressed with Shift
     SpareClock::time_point settled{};
 };
 
 // Levels that can be reached with the modifiers held elsewhere: a bit per level.
-unsigned reachableLevels(const SparePool& pool, bool shiftHeld, bool levelThreeHeld);
+unsigned reachableLevels(bool shiftHeld);
 
-// Restores what runs that ended without cleaning up left lent, finds the spare keycodes and the
-// levels they can carry.
+// Restores what runs that ended without cleaning up left lent, and finds the spare keycodes.
 void findSpares(Display* display, Keymap& keymap, SparePool& pool);
 
 // Binds the keysyms that no reachable level carries yet, all in one change of the keymap, on

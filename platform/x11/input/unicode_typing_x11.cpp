@@ -41,18 +41,15 @@ KeySym keysymOf(char32_t codePoint) {
 }
 
 struct Modifiers {
-    bool shift = false;       // held by someone, so it cannot be left out
-    bool levelThree = false;  // likewise
-    bool capsLock = false;    // locked
-    int lockedGroup = 0;      // the keyboard layout chosen, when there are several
+    bool shift = false;     // held by someone, so it cannot be left out
+    bool capsLock = false;  // locked
+    int lockedGroup = 0;    // the keyboard layout chosen, when there are several
 };
 
-Modifiers currentModifiers(Display* display, const SparePool& pool) {
+Modifiers currentModifiers(Display* display) {
     XkbStateRec state{};
     if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return {};
-    return {(state.mods & ShiftMask) != 0,
-            pool.levelThreeMask != 0 && (state.mods & pool.levelThreeMask) != 0,
-            (state.locked_mods & LockMask) != 0, state.locked_group};
+    return {(state.mods & ShiftMask) != 0, (state.locked_mods & LockMask) != 0, state.locked_group};
 }
 
 // Caps Lock turns the case of every letter a toolkit decodes, a spare's too, so it is lifted
@@ -79,7 +76,6 @@ void typeWithSpare(EventSource& source, KeySym keysym, const Modifiers& held, un
             levelKeys.push_back(shift->keycode);
         }
     }
-    if ((spare->level & 2) && !held.levelThree) levelKeys.push_back(source.spares.levelThreeKey);
     for (KeyCode key : levelKeys) pressKey(source, key);
     pressKey(source, spare->keycode);
     releaseKey(source, spare->keycode);
@@ -118,8 +114,8 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     }
     if (keysyms.empty()) return;
 
-    const Modifiers held = currentModifiers(source.display, source.spares);
-    const unsigned reachable = reachableLevels(source.spares, held.shift, held.levelThree);
+    const Modifiers held = currentModifiers(source.display);
+    const unsigned reachable = reachableLevels(held.shift);
     std::vector<bool> spare(keysyms.size());
     std::vector<KeySym> unbound;
     for (std::size_t i = 0; i < keysyms.size(); ++i) {
