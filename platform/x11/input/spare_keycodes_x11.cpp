@@ -20,6 +20,9 @@ namespace {
 
 using Clock = SpareClock;
 
+// How long a ping may take before the reuse age is all there is to go by.
+constexpr std::chrono::milliseconds caughtUpLimit{1000};
+
 constexpr unsigned xkbParts = XkbKeyTypesMask | XkbKeySymsMask | XkbExplicitComponentsMask;
 
 bool isUnicodeKeysym(KeySym keysym) { return (keysym & 0xff000000) == 0x01000000; }
@@ -240,6 +243,7 @@ void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& ke
         return a.key->lastPress[la] < b.key->lastPress[lb];
     };
     Clock::time_point aged{};
+    bool reused = false;
     std::vector<SpareKey*> changed;
     std::set<KeySym> wanted;
     for (KeySym keysym : keysyms) {
@@ -257,6 +261,7 @@ void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& ke
         const auto level = static_cast<std::size_t>(best->level);
         if (best->key->bound[level] != NoSymbol) {
             aged = std::max(aged, best->key->lastPress[level] + spareReuseAge);
+            reused = true;
         }
         best->key->bound[level] = keysym;
         taken.push_back(*best);
@@ -265,7 +270,13 @@ void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& ke
         }
     }
     if (changed.empty()) return;
-    sleepUntil(aged);
+    // A level is rebound once the application typed into has handled its last press, which it
+    // tells when it answers a ping; an application that lags on a loaded machine (Firefox, when
+    // it draws characters of a script it has not shown before) can take longer than the age.
+    // One that does not answer pings is given the age.
+    if (reused && !activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit)) {
+        sleepUntil(aged);
+    }
     applyKeys(display, pool, changed, {});
     const Clock::time_point settled = Clock::now() + spareSettleTime;
     for (const Slot& slot : taken) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/x11/input/spare_record_x11.h"
+#include "platform/x11/input/window_ping_x11.h"
 
 namespace platform::x11 {
 
@@ -59,6 +60,7 @@ struct SparePool {
     std::vector<SpareKey> keys;
     SpareClock::time_point lastPress{};
     SpareRecord record;
+    WindowPing ping;
 };
 
 // Where a keysym sits on a spare, and when its binding may be pressed.
