@@ -48,8 +48,17 @@ bool isPlain(std::string_view value) {
 }  // namespace
 
 bool startTrace(const std::string& path, bool showText) {
-    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (file < 0) return false;
+    // A parent may start the helper with standard streams closed; the trace must not take their
+    // place, or start-up's /dev/null would replace it, or replies would land in it.
+    if (file <= STDERR_FILENO) {
+        const int above = fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(file);
+        if (above < 0) return false;
+        file = above;
+    }
+    stopTrace();
     traceFile = file;
     processId = std::to_string(getpid());
     showTypedText = showText;

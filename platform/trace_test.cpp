@@ -71,6 +71,22 @@ TEST(TraceLines, AppendsStampedLinesToAFileOnlyItsOwnerReads) {
     EXPECT_FALSE(tracing());
 }
 
+TEST(TraceLines, KeepClearOfAStandardStreamThatWasClosed) {
+    support::ScratchFolder scratch;
+    const std::string path = scratch / "trace";
+    const int savedError = dup(STDERR_FILENO);
+    close(STDERR_FILENO);
+    ASSERT_TRUE(startTrace(path, false));
+    dup2(savedError, STDERR_FILENO);  // as start-up points standard error at /dev/null
+    close(savedError);
+    trace("after");
+    stopTrace();
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(line.ends_with(" after")) << line;
+}
+
 }  // namespace
 
 }  // namespace platform

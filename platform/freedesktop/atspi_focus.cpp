@@ -118,30 +118,53 @@ std::optional<std::string> focusedRole(AtspiAccessible* application) {
     return role;
 }
 
-}  // namespace
-
-std::optional<std::string> focusedRoleInProcess(int32_t pid, bool displayNamesBus) {
+// Calls `visit` with each application on the bus and its process, until it answers true.
+template <typename Visit>
+void forEachApplication(bool displayNamesBus, Visit visit) {
     if (!busMayExist(displayNamesBus)) {
         if (tracing()) trace("atspi no accessibility bus to ask");
-        return std::nullopt;
+        return;
     }
-    if (!connected()) return std::nullopt;
+    if (!connected()) return;
     GError* error = nullptr;
     const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-    if (!desktop) return std::nullopt;
+    if (!desktop) return;
     const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
-    if (failed(error, "atspi_accessible_get_child_count")) return std::nullopt;
+    if (failed(error, "atspi_accessible_get_child_count")) return;
     for (gint i = 0; i < count; ++i) {
         const Ref<AtspiAccessible> application(
             atspi_accessible_get_child_at_index(desktop.get(), i, &error));
         if (failed(error, "atspi_accessible_get_child_at_index") || !application) continue;
         const guint owner = atspi_accessible_get_process_id(application.get(), &error);
-        if (failed(error, "atspi_accessible_get_process_id") || owner != static_cast<guint>(pid)) {
-            continue;
-        }
-        if (std::optional<std::string> role = focusedRole(application.get())) return role;
+        if (failed(error, "atspi_accessible_get_process_id")) continue;
+        if (visit(application.get(), static_cast<int32_t>(owner))) return;
     }
-    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> focusedRoleInProcess(int32_t pid, bool displayNamesBus) {
+    std::optional<std::string> role;
+    forEachApplication(displayNamesBus, [&](AtspiAccessible* application, int32_t owner) {
+        if (owner != pid) return false;
+        role = focusedRole(application);
+        return role.has_value();
+    });
+    return role;
+}
+
+std::vector<AccessibleApplication> accessibleApplications() {
+    std::vector<AccessibleApplication> applications;
+    forEachApplication(false, [&](AtspiAccessible* application, int32_t owner) {
+        GError* error = nullptr;
+        gchar* name = atspi_accessible_get_name(application, &error);
+        if (!failed(error, "atspi_accessible_get_name") && name) {
+            applications.push_back({name, owner});
+        }
+        g_free(name);
+        return false;
+    });
+    return applications;
 }
 
 }  // namespace platform::freedesktop

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::freedesktop {
 
@@ -13,5 +14,14 @@ namespace platform::freedesktop {
 // bus address (as the bus launcher does on the X root window), besides the places in the
 // environment that are always looked at.
 std::optional<std::string> focusedRoleInProcess(int32_t pid, bool displayNamesBus);
+
+// The applications on the accessibility bus, by the name each gives itself (a GTK application's
+// is its program name, which is also its Wayland app id), with their processes; nothing when
+// there is no bus.
+struct AccessibleApplication {
+    std::string name;
+    int32_t pid = 0;
+};
+std::vector<AccessibleApplication> accessibleApplications();
 
 }  // namespace platform::freedesktop

@@ -19,6 +19,7 @@
 
 #include "platform/macos/bridge_mac.h"
 #include "platform/macos/casts_mac.h"
+#include "platform/trace.h"
 
 static_assert(std::is_same_v<pid_t, int32_t>, "the pid is stored straight into the caller's place");
 static_assert(platform::axSuccess == kAXErrorSuccess &&
@@ -34,6 +35,14 @@ namespace {
 // application answers in milliseconds, and a second leaves room for one that is busy for a
 // moment. A read that runs out fails with kAXErrorCannotComplete, as any failed read does.
 constexpr float messagingTimeoutSeconds = 1.0f;
+
+// A read that runs out reads as any failed one, so the trace is where an operator can tell them
+// apart.
+void traceUnanswered(AXError status, const char* call, const std::string& attribute = {}) {
+    if (status != kAXErrorCannotComplete || !tracing()) return;
+    trace(std::string("ax ") + call + (attribute.empty() ? "" : " " + traceWord(attribute)) +
+          " failed: no answer within the messaging timeout, or messaging failed");
+}
 
 }  // namespace
 
@@ -72,6 +81,7 @@ int copyAttributeValue(AccessibilityObject* element, const std::string& attribut
         const AXError status = AXUIElementCopyAttributeValue(
             axElement(element), (__bridge CFStringRef)nsString(attribute), &copied);
         *value = accessibilityObject(copied);
+        traceUnanswered(status, "AXUIElementCopyAttributeValue", attribute);
         return status;
     }
 }
@@ -82,6 +92,7 @@ int copyElementAtPosition(AccessibilityObject* systemWide, float x, float y,
         AXUIElementRef hit = nullptr;
         const AXError status = AXUIElementCopyElementAtPosition(axElement(systemWide), x, y, &hit);
         *element = accessibilityObject(hit);
+        traceUnanswered(status, "AXUIElementCopyElementAtPosition");
         return status;
     }
 }

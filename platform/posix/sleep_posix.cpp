@@ -1,5 +1,6 @@
 #include "platform/posix/sleep_posix.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace platform::posix {
@@ -13,6 +14,19 @@ void sleepUntil(MonotonicClock::time_point deadline) {
     if (MonotonicClock::now() < wake) std::this_thread::sleep_until(wake);
     while (MonotonicClock::now() < deadline) {
     }
+}
+
+void pauseAfterPosting(std::optional<MonotonicClock::time_point>& postStarted,
+                       uint32_t microseconds) {
+    constexpr MonotonicClock::duration mostAbsorbed = std::chrono::milliseconds(2);
+    const MonotonicClock::duration pause = std::chrono::microseconds(microseconds);
+    const MonotonicClock::time_point now = MonotonicClock::now();
+    MonotonicClock::time_point start = now;
+    if (postStarted) {
+        start = std::max(*postStarted, now - std::min(pause, mostAbsorbed));
+        postStarted.reset();
+    }
+    sleepUntil(start + pause);
 }
 
 }  // namespace platform::posix

@@ -61,9 +61,10 @@ def expect(condition, detail):
 class Helper:
     """The built helper behind its pipes, one request and one reply at a time."""
 
-    def __init__(self, path, under=()):
-        self.process = subprocess.Popen([*under, path], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    def __init__(self, path, trace=None):
+        env = {**os.environ, "INPUT_HELPER_TRACE": trace} if trace else None
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, env=env)
         self.selector = selectors.DefaultSelector()
         self.selector.register(self.process.stdout, selectors.EVENT_READ)
         self.next_id = 1
@@ -338,17 +339,24 @@ def secure_focus(c):
 def stalled_application(c):
     x, y = textedit_document()
     target = int(osascript('tell application "System Events" to get unix id of process "TextEdit"'))
+    trace = os.path.join(c.scratch, "trace")
+    helper = Helper(os.path.join(c.build, "input-helper"), trace=trace)
     os.kill(target, signal.SIGSTOP)
     try:
-        secure, secure_seconds = c.helper.ask({"cmd": "secureFocus"})
-        owner, owner_seconds = c.helper.ask({"cmd": "appAt", "x": x, "y": y})
+        secure, secure_seconds = helper.ask({"cmd": "secureFocus"})
+        owner, owner_seconds = helper.ask({"cmd": "appAt", "x": x, "y": y})
     finally:
         os.kill(target, signal.SIGCONT)
+        helper.close()
     bound = 3 * MESSAGING_TIMEOUT + 0.5
     expect(secure_seconds < bound and owner_seconds < bound,
            f"secureFocus after {secure_seconds:.2f} s, appAt after {owner_seconds:.2f} s")
+    with open(trace) as lines:
+        unanswered = sum("no answer within the messaging timeout" in line for line in lines)
+    expect(unanswered > 0, "the trace names no read that ran out")
     return (f"secureFocus {secure['secure']} after {secure_seconds:.2f} s, appAt"
-            f" {owner['app'].get('name')} after {owner_seconds:.2f} s with TextEdit stopped")
+            f" {owner['app'].get('name')} after {owner_seconds:.2f} s with TextEdit stopped;"
+            f" {unanswered} reads traced as unanswered")
 
 
 # Each command once, with a breakpoint on the function the runtime calls when an object is
@@ -448,7 +456,8 @@ CASES = [
          [{"cmd": "secureFocus"}], secure_focus, trusted=True),
     Case("stalled-application",
          "with the frontmost application stopped, \"secureFocus\" and \"appAt\" reply within"
-         " the messaging timeout instead of the system's default",
+         " the messaging timeout instead of the system's default, and the trace names the reads"
+         " that ran out",
          [{"cmd": "secureFocus"}, {"cmd": "appAt", "x": 1, "y": 1}], stalled_application,
          trusted=True),
     Case("no-pool-left-out",

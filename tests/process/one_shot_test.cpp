@@ -66,7 +66,7 @@ TEST(OneShot, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
     const Case cases[] = {
         {{"frob"}, "input-helper: unknown command \"frob\"\n"},
         {{"click", "100"},
-         "input-helper: usage: input-helper click x y [--count 1|2|3] [--right | --button "
+         "input-helper: usage: input-helper click X Y [--count 1|2|3] [--right | --button "
          "left|right]\n"},
         {{"move", "1", "two"}, "input-helper: y must be a number, not \"two\"\n"},
         {{"--trace", "/nonexistent/folder/trace", "ping"},

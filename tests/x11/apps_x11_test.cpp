@@ -375,17 +375,28 @@ TEST_F(AppsX11, SecureFocusIsFalseWithoutABus) {
         SCOPED_TRACE(address ? address : "no address");
         address ? setenv("DBUS_SESSION_BUS_ADDRESS", address, 1)
                 : unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const fs::path trace = root_ / "trace";
+        fs::remove(trace);
+        setenv("INPUT_HELPER_TRACE", trace.c_str(), 1);
         const auto helper = startQuietHelper();
+        unsetenv("INPUT_HELPER_TRACE");
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         EXPECT_EQ(ask(*helper, {{"cmd", "secureFocus"}}), (json{{"ok", true}, {"secure", false}}));
         EXPECT_EQ(helper->finish(), 0);
         EXPECT_EQ(readFile(errPath_), "");
+        // Why the answer is false is in the trace.
+        const std::string why = address ? " atspi atspi_get_a11y_bus failed: no accessibility bus\n"
+                                        : " atspi no accessibility bus to ask\n";
+        EXPECT_NE(readFile(trace).find(why), std::string::npos) << readFile(trace);
     }
 }
 
 TEST_F(AppsX11, ALostServerLeavesNoApplicationRunning) {
     TestApp& pair = startApp("pair");
+    const fs::path trace = root_ / "trace";
+    setenv("INPUT_HELPER_TRACE", trace.c_str(), 1);
     const auto helper = startQuietHelper();
+    unsetenv("INPUT_HELPER_TRACE");
     EXPECT_EQ(app(*helper, {{"cmd", "resolve"}, {"name", "pair windows"}})["pid"], pair.pid());
 
     XCloseDisplay(display_);
@@ -399,6 +410,8 @@ TEST_F(AppsX11, ALostServerLeavesNoApplicationRunning) {
     }
     EXPECT_EQ(helper->finish(), 0);
     EXPECT_EQ(readFile(errPath_), "");
+    EXPECT_NE(readFile(trace).find(" x11 workspace display lost\n"), std::string::npos)
+        << readFile(trace);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "scratch_folder.h"
 #include "text_window.h"
 #include "wait_until.h"
 
@@ -67,13 +71,26 @@ TEST_F(KeyX11Test, StartUpReleasesWhatAKilledRunLeftPressed) {
     XSync(display_, False);
     ASSERT_EQ(keysDown().size(), 2u);
 
+    support::ScratchFolder scratch;
+    setenv("INPUT_HELPER_TRACE", (scratch / "trace").c_str(), 1);
     auto helper = startHelper();
+    unsetenv("INPUT_HELPER_TRACE");
     EXPECT_EQ(keysDown(), std::vector<int>{});
     Window root = 0, child = 0;
     int x = 0, y = 0, wx = 0, wy = 0;
     unsigned mask = 0;
     XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
     EXPECT_EQ(mask & Button1Mask, 0u);
+
+    std::ifstream in(scratch / "trace");
+    const std::string trace{std::istreambuf_iterator<char>(in), {}};
+    for (const std::string& released :
+         {"keycode=" + std::to_string(super), "keycode=" + std::to_string(shift),
+          std::string("button=1")}) {
+        EXPECT_NE(trace.find(" x11 released " + released + " left pressed by an earlier run\n"),
+                  std::string::npos)
+            << trace;
+    }
 }
 
 TEST_F(KeyX11Test, TerminationSignalReleasesAndRestoresEverything) {

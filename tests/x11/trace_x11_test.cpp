@@ -72,7 +72,7 @@ TEST_F(TraceX11Test, AFailedRequestIsNamedWithItsCodes) {
     support::ScratchFolder scratch;
     ASSERT_TRUE(platform::startTrace(scratch / "trace", false));
     setenv("DISPLAY", kept->display().c_str(), 1);
-    platform::EventSource* source = platform::createEventSource();
+    auto* source = static_cast<platform::x11::EventSource*>(platform::createEventSource());
     ASSERT_NE(source, nullptr);
     int xtest = 0, event = 0, error = 0;
     ASSERT_TRUE(XQueryExtension(display_, "XTEST", &xtest, &event, &error));

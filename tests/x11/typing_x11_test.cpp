@@ -12,31 +12,10 @@
 #include <cstdlib>
 
 #include "text_window.h"
+#include "typing_texts.h"
 #include "wait_until.h"
 
 namespace {
-
-struct Text {
-    const char* name;
-    std::string text;
-};
-
-// The 16th unit of the emoji line is the emoji's high surrogate, so the pair is cut between two
-// chunks; the Cyrillic line has more distinct letters than there are spare keycodes.
-const Text texts[] = {
-    {"ascii", "Hello, World! 0123456789 ~`@#$%^&*()_+-={}[]|\\:;\"'<>?,./"},
-    {"latin-1",
-     "d\u00e9j\u00e0 vu \u00d1 \u00df \u00ff \u00bf\u00a1 \u00ab\u00bb \u00b5\u00a0\u00e6"},
-    {"cyrillic",
-     "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442"
-     "\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 \u0444\u0440\u0430\u043d"
-     "\u0446\u0443\u0437\u0441\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a, "
-     "\u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e"},
-    {"cjk", "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 \u4e2d\u6587 \ud55c\uad6d\uc5b4"},
-    {"emoji", "abcdefghijklmno\U0001F600 ok \U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7"},
-    {"combining", "e\u0301 a\u0308 n\u0303 \u0939\u093f\u0928\u094d\u0926\u0940"},
-    {"controls", "one\ttwo\nthree\n\tfour"},
-};
 
 std::string asObserverSees(std::string text) {
     // A KeyPress of Return decodes to a carriage return.
@@ -56,7 +35,7 @@ TEST_F(TypingX11Test, ObserverWindowReceivesExactlyTheText) {
     for (int run = 0; run < 2; ++run) {
         auto helper = startHelper();
         for (int again = 0; again < 2; ++again) {
-            for (const Text& t : texts) {
+            for (const support::TypingText& t : support::typingTexts) {
                 const std::size_t start = window.text().size();
                 perform(*helper, {{"cmd", "type"}, {"text", t.text}});
                 window.settle();
@@ -75,7 +54,7 @@ TEST_F(TypingX11Test, GtkTextViewReceivesExactlyTheText) {
     auto probe = startProbe();
     for (int run = 0; run < 2; ++run) {
         auto helper = startHelper();
-        for (const Text& t : texts) {
+        for (const support::TypingText& t : support::typingTexts) {
             perform(*helper, {{"cmd", "type"}, {"text", t.text}});
             EXPECT_EQ(askProbe(*probe, "text"), t.text) << t.name << " run " << run;
         }

@@ -2,7 +2,7 @@
 // undone, and this run undoes its own when it ends, by end of input or by a termination signal.
 #pragma once
 
-#include "platform/events.h"
+#include "platform/x11/input/display_x11.h"
 
 namespace platform::x11 {
 

@@ -11,6 +11,7 @@
 
 #include "platform/events.h"
 #include "platform/posix/sleep_posix.h"
+#include "platform/session/handles_session.h"
 #include "platform/x11/input/keymap_x11.h"
 #include "platform/x11/input/spare_keycodes_x11.h"
 
@@ -31,33 +32,25 @@ struct PointerPlace {
     friend bool operator==(const PointerPlace&, const PointerPlace&) = default;
 };
 
-}  // namespace platform::x11
-
-namespace platform {
-
-struct EventSource {
+struct EventSource : platform::EventSource {
     Display* display = nullptr;
     bool lost = false;  // the server went away; nothing is posted any more
-    x11::Keymap keymap;
-    x11::SparePool spares;
+    Keymap keymap;
+    SparePool spares;
     // Keys and buttons this helper has pressed and not yet released, in pressing order, so that
     // nothing is left down when it ends.
     std::vector<KeyCode> heldKeys;
     std::vector<unsigned> heldButtons;
-    std::vector<x11::HeldCombo> combos;
+    std::vector<HeldCombo> combos;
     // Set by every motion this helper posts. A button event at that place needs no look at where
     // the pointer is: the click rules have just moved it there.
-    std::optional<x11::PointerPlace> placed;
+    std::optional<PointerPlace> placed;
     // When the last event that sent anything began its posting; the pause after it counts from
     // there. Taken by that pause.
     std::optional<posix::MonotonicClock::time_point> postStarted;
     // A high surrogate that ended the last typed string, waiting for its low half.
     char16_t pendingHigh = 0;
 };
-
-}  // namespace platform
-
-namespace platform::x11 {
 
 // Opens the display named by DISPLAY; null when there is none or it lacks XTEST.
 EventSource* openEventSource();

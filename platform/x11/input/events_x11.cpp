@@ -1,5 +1,7 @@
 // Event operations on X11: an event records what the input rules set on it, and posting
 // performs it with XTest on the display that stands as the source.
+#include "platform/x11/input/events_x11.h"
+
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/events.h"
 #include "platform/posix/sleep_posix.h"
 #include "platform/x11/input/cleanup_x11.h"
 #include "platform/x11/input/display_x11.h"
@@ -16,10 +17,11 @@
 #include "platform/x11/input/pointer_x11.h"
 #include "platform/x11/input/spare_idle_x11.h"
 #include "platform/x11/input/unicode_typing_x11.h"
+#include "platform/xkb/us_keysyms_xkb.h"
 
-namespace platform {
+namespace platform::x11 {
 
-struct Event {
+struct PostedEvent : platform::Event {
     enum class Kind { mouse, scroll, key } kind = Kind::mouse;
     EventSource* source = nullptr;
     MouseType mouseType = MouseType::moved;
@@ -33,10 +35,6 @@ struct Event {
     bool carriesText = false;
     std::u16string text;
 };
-
-}  // namespace platform
-
-namespace platform::x11 {
 
 namespace {
 
@@ -71,7 +69,7 @@ std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
     return Stroke{spare->keycode, false};
 }
 
-void pressWithModifiers(EventSource& source, const Event& event, KeySym keysym) {
+void pressWithModifiers(EventSource& source, const PostedEvent& event, KeySym keysym) {
     const std::optional<Stroke> stroke = keyStroke(source, keysym);
     if (!stroke) return;
     std::vector<KeyCode> pressed;
@@ -90,7 +88,7 @@ void pressWithModifiers(EventSource& source, const Event& event, KeySym keysym) 
     source.combos.push_back({event.keyCode, stroke->keycode, std::move(pressed)});
 }
 
-void releaseWithModifiers(EventSource& source, const Event& event) {
+void releaseWithModifiers(EventSource& source, const PostedEvent& event) {
     for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
         if (combo->code != event.keyCode) continue;
         releaseKey(source, combo->key);
@@ -104,7 +102,7 @@ void releaseWithModifiers(EventSource& source, const Event& event) {
     }
 }
 
-void postKey(EventSource& source, const Event& event) {
+void postKey(EventSource& source, const PostedEvent& event) {
     if (event.carriesText) {
         // The characters are typed on key-down; the key-up that carries them again adds nothing.
         if (event.keyDown) typeUnits(source, event.text.data(), event.text.size());
@@ -112,7 +110,7 @@ void postKey(EventSource& source, const Event& event) {
     }
     followNewKeymap(source.display, source.keymap, source.spares);
     if (event.keyDown) {
-        const KeySym keysym = usKeysym(event.keyCode);
+        const KeySym keysym = xkb::usKeysym(event.keyCode);
         if (keysym != NoSymbol) pressWithModifiers(source, event, keysym);
     } else {
         releaseWithModifiers(source, event);
@@ -121,30 +119,27 @@ void postKey(EventSource& source, const Event& event) {
     restoreWhenIdle(source);
 }
 
-Event* newEvent(EventSource* source, Event::Kind kind) {
-    if (!source) return nullptr;
-    auto* event = new Event;
+PostedEvent* newEvent(platform::EventSource* opaque, PostedEvent::Kind kind) {
+    if (!opaque) return nullptr;
+    auto* event = new PostedEvent;
     event->kind = kind;
-    event->source = source;
+    event->source = static_cast<EventSource*>(opaque);
     return event;
 }
 
+PostedEvent* own(platform::Event* event) { return static_cast<PostedEvent*>(event); }
+
 }  // namespace
 
-}  // namespace platform::x11
-
-namespace platform {
-
-using x11::newEvent;
-
-EventSource* createEventSource() {
-    EventSource* source = x11::openEventSource();
-    if (source) x11::prepareSource(*source);
+platform::EventSource* createEventSource() {
+    EventSource* source = openEventSource();
+    if (source) prepareSource(*source);
     return source;
 }
 
-Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButton button) {
-    Event* event = newEvent(source, Event::Kind::mouse);
+platform::Event* createMouseEvent(platform::EventSource* source, MouseType type, Point at,
+                                  MouseButton button) {
+    PostedEvent* event = newEvent(source, PostedEvent::Kind::mouse);
     if (event) {
         event->mouseType = type;
         event->button = button;
@@ -153,12 +148,8 @@ Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButt
     return event;
 }
 
-// X has no click state: toolkits count clicks by time and distance, which the fixed pauses of
-// the click rules give them.
-void setClickState(Event*, int64_t) {}
-
-Event* createScrollEvent(EventSource* source, int32_t wheel1, int32_t wheel2, int32_t) {
-    Event* event = newEvent(source, Event::Kind::scroll);
+platform::Event* createScrollEvent(platform::EventSource* source, int32_t wheel1, int32_t wheel2) {
+    PostedEvent* event = newEvent(source, PostedEvent::Kind::scroll);
     if (event) {
         event->verticalLines = wheel1;
         event->horizontalLines = wheel2;
@@ -166,8 +157,9 @@ Event* createScrollEvent(EventSource* source, int32_t wheel1, int32_t wheel2, in
     return event;
 }
 
-Event* createKeyboardEvent(EventSource* source, uint16_t keyCode, bool keyDown) {
-    Event* event = newEvent(source, Event::Kind::key);
+platform::Event* createKeyboardEvent(platform::EventSource* source, uint16_t keyCode,
+                                     bool keyDown) {
+    PostedEvent* event = newEvent(source, PostedEvent::Kind::key);
     if (event) {
         event->keyCode = keyCode;
         event->keyDown = keyDown;
@@ -175,36 +167,37 @@ Event* createKeyboardEvent(EventSource* source, uint16_t keyCode, bool keyDown) 
     return event;
 }
 
-void setUnicodeString(Event* event, const char16_t* units, std::size_t count) {
+void setUnicodeString(platform::Event* event, const char16_t* units, std::size_t count) {
     if (!event) return;
-    event->carriesText = true;
-    event->text.assign(units, count);
+    own(event)->carriesText = true;
+    own(event)->text.assign(units, count);
 }
 
-void setFlags(Event* event, uint64_t flags) {
-    if (event) event->flags = flags;
+void setFlags(platform::Event* event, uint64_t flags) {
+    if (event) own(event)->flags = flags;
 }
 
-void postEvent(Event* event) {
-    if (!event) return;
-    const std::lock_guard<std::timed_mutex> lock{x11::displayLock()};
+void postEvent(platform::Event* opaque) {
+    if (!opaque) return;
+    const PostedEvent* event = own(opaque);
+    const std::lock_guard<std::timed_mutex> lock{displayLock()};
     EventSource& source = *event->source;
     if (source.lost) return;
     // The key-up that carries a string again sends nothing, and must not move the start of the
     // pause that follows the typing.
-    if (!(event->kind == Event::Kind::key && event->carriesText && !event->keyDown)) {
+    if (!(event->kind == PostedEvent::Kind::key && event->carriesText && !event->keyDown)) {
         source.postStarted = posix::MonotonicClock::now();
     }
     switch (event->kind) {
-        case Event::Kind::mouse:
-            return x11::postMouse(source, event->mouseType, event->button, event->at);
-        case Event::Kind::scroll:
-            return x11::postScroll(source, event->verticalLines, event->horizontalLines);
-        case Event::Kind::key:
-            return x11::postKey(source, *event);
+        case PostedEvent::Kind::mouse:
+            return postMouse(source, event->mouseType, event->button, event->at);
+        case PostedEvent::Kind::scroll:
+            return postScroll(source, event->verticalLines, event->horizontalLines);
+        case PostedEvent::Kind::key:
+            return postKey(source, *event);
     }
 }
 
-void releaseEvent(Event* event) { delete event; }
+void releaseEvent(platform::Event* event) { delete own(event); }
 
-}  // namespace platform
+}  // namespace platform::x11

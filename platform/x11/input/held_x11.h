@@ -4,7 +4,7 @@
 
 #include <X11/Xlib.h>
 
-#include "platform/events.h"
+#include "platform/x11/input/display_x11.h"
 
 namespace platform::x11 {
 

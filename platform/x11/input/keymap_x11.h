@@ -37,8 +37,4 @@ bool hasNoKeysyms(const Keymap& keymap, KeyCode keycode);
 // Looks on the unshifted level first, so that a keysym on both levels is typed without Shift.
 std::optional<Stroke> strokeFor(const Keymap& keymap, KeySym keysym);
 
-// The keysym that the key with this ANSI virtual key code types without Shift on the US layout;
-// NoSymbol for a code without one (fn among them).
-KeySym usKeysym(uint16_t keyCode);
-
 }  // namespace platform::x11

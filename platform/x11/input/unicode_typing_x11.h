@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "platform/events.h"
+#include "platform/x11/input/display_x11.h"
 
 namespace platform::x11 {
 

@@ -1,24 +1,31 @@
 // The workspace on X11: the running applications are the processes owning top-level client
 // windows, read afresh for every call.
+#include "platform/x11/windows/workspace_x11.h"
+
 #include <algorithm>
 
-#include "platform/workspace.h"
+#include "platform/session/handles_session.h"
 #include "platform/x11/windows/running_apps_x11.h"
 #include "platform/x11/windows/windows_x11.h"
 #include "platform/x11/windows/workspace_display_x11.h"
 
-namespace platform {
-
-struct RunningApplication {
-    x11::AppSnapshot snapshot;
-};
+namespace platform::x11 {
 
 namespace {
 
+struct X11App : RunningApplication {
+    explicit X11App(AppSnapshot s) : snapshot(std::move(s)) {}
+    AppSnapshot snapshot;
+};
+
+const AppSnapshot& of(const RunningApplication& app) {
+    return static_cast<const X11App&>(app).snapshot;
+}
+
 template <typename Wanted>
 RunningApp firstApp(Wanted wanted) {
-    for (x11::AppSnapshot& app : x11::runningAppSnapshots()) {
-        if (wanted(app)) return std::make_shared<RunningApplication>(std::move(app));
+    for (AppSnapshot& app : runningAppSnapshots()) {
+        if (wanted(app)) return std::make_shared<X11App>(std::move(app));
     }
     return nullptr;
 }
@@ -27,48 +34,46 @@ RunningApp firstApp(Wanted wanted) {
 
 std::vector<RunningApp> runningApplications() {
     std::vector<RunningApp> apps;
-    for (x11::AppSnapshot& app : x11::runningAppSnapshots()) {
-        apps.push_back(std::make_shared<RunningApplication>(std::move(app)));
+    for (AppSnapshot& app : runningAppSnapshots()) {
+        apps.push_back(std::make_shared<X11App>(std::move(app)));
     }
     return apps;
 }
 
 RunningApp frontmostApplication() {
-    return firstApp([](const x11::AppSnapshot& app) { return app.active; });
+    return firstApp([](const AppSnapshot& app) { return app.active; });
 }
 
 RunningApp runningApplicationWithPid(int32_t pid) {
-    return firstApp([pid](const x11::AppSnapshot& app) { return app.pid == pid; });
+    return firstApp([pid](const AppSnapshot& app) { return app.pid == pid; });
 }
 
-std::optional<std::string> localizedName(const RunningApplication& app) {
-    return app.snapshot.name;
-}
+std::optional<std::string> localizedName(const RunningApplication& app) { return of(app).name; }
 std::optional<std::string> bundleIdentifier(const RunningApplication& app) {
-    return app.snapshot.bundleId;
+    return of(app).bundleId;
 }
-int32_t processIdentifier(const RunningApplication& app) { return app.snapshot.pid; }
-bool isActive(const RunningApplication& app) { return app.snapshot.active; }
+int32_t processIdentifier(const RunningApplication& app) { return of(app).pid; }
+bool isActive(const RunningApplication& app) { return of(app).active; }
 int64_t activationPolicy(const RunningApplication& app) {
     // Everything else counts as an accessory application.
-    return app.snapshot.regular ? activationPolicyRegular : 1;
+    return of(app).regular ? activationPolicyRegular : 1;
 }
 std::optional<Url> bundleUrl(const RunningApplication& app) {
-    if (!app.snapshot.bundlePath) return std::nullopt;
-    return Url{*app.snapshot.bundlePath};
+    if (!of(app).bundlePath) return std::nullopt;
+    return Url{*of(app).bundlePath};
 }
 
 // X has no activation options: the window manager brings the window forward with its focus.
 void activate(const RunningApplication& app, uint64_t) {
-    Display* display = x11::workspaceDisplay();
-    if (!display || app.snapshot.windows.empty()) return;
-    const bool managed = x11::hasWindowManager(display);
-    const std::vector<Window> stack = x11::stackingOrder(display, managed);
-    const auto& own = app.snapshot.windows;
+    Display* display = workspaceDisplay();
+    if (!display || of(app).windows.empty()) return;
+    const bool managed = hasWindowManager(display);
+    const std::vector<Window> stack = stackingOrder(display, managed);
+    const auto& own = of(app).windows;
     const auto topmost = std::find_if(stack.rbegin(), stack.rend(), [&own](Window w) {
         return std::find(own.begin(), own.end(), w) != own.end();
     });
-    x11::activateWindow(display, topmost != stack.rend() ? *topmost : own.front(), managed);
+    activateWindow(display, topmost != stack.rend() ? *topmost : own.front(), managed);
 }
 
-}  // namespace platform
+}  // namespace platform::x11

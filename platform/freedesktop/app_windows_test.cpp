@@ -1,4 +1,4 @@
-#include "platform/x11/windows/running_apps_x11.h"
+#include "platform/freedesktop/app_windows.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 
 namespace {
 
+using platform::freedesktop::AppSnapshot;
+using platform::freedesktop::AppWindow;
 using platform::freedesktop::DesktopEntry;
-using platform::x11::AppSnapshot;
-using platform::x11::ClientWindow;
 
 DesktopEntry entry(std::string id, platform::freedesktop::EntryKeys keys) {
     return {"/apps/" + id, id, std::move(keys)};
@@ -25,7 +25,7 @@ const std::vector<DesktopEntry> entries = {
 TEST(RunningApps, EntriesMatchByApplicationIdThenWmClassThenId) {
     struct Case {
         const char* what;
-        std::vector<ClientWindow> windows;
+        std::vector<AppWindow> windows;
         const char* wantId;
     };
     const Case cases[] = {
@@ -44,7 +44,7 @@ TEST(RunningApps, EntriesMatchByApplicationIdThenWmClassThenId) {
         {"empty classes match no empty values", {{1, 5, true, "", "", ""}}, nullptr},
     };
     for (const Case& c : cases) {
-        const DesktopEntry* got = platform::x11::matchingEntry(c.windows, entries);
+        const DesktopEntry* got = platform::freedesktop::matchingEntry(c.windows, entries);
         EXPECT_EQ(got ? got->id : "none", c.wantId ? c.wantId : "none") << c.what;
     }
 }
@@ -53,7 +53,7 @@ TEST(RunningApps, WindowsGroupByProcessInFirstWindowOrder) {
     const int32_t self = getpid();
     std::string comm;
     std::getline(std::ifstream("/proc/self/comm"), comm);
-    const std::vector<ClientWindow> windows = {
+    const std::vector<AppWindow> windows = {
         {10, 7, false, "util", "Util", ""},
         {11, self, false, "", "", ""},
         {12, 9, true, "edit", "Edit", "org.gnome.Edit"},
@@ -61,13 +61,14 @@ TEST(RunningApps, WindowsGroupByProcessInFirstWindowOrder) {
         {14, 7, true, "", "Second", ""},
         {15, 9, false, "", "", ""},
     };
-    const std::vector<AppSnapshot> apps = platform::x11::groupWindows(windows, entries, "de_DE", 9);
+    const std::vector<AppSnapshot> apps =
+        platform::freedesktop::groupWindows(windows, entries, "de_DE", 9);
     ASSERT_EQ(apps.size(), 3u);
     struct Want {
         int32_t pid;
         std::optional<std::string> name, bundleId, path;
         bool active, regular;
-        std::vector<platform::x11::WindowId> windows;
+        std::vector<uint64_t> windows;
     };
     const Want want[] = {
         {7, "Util", std::nullopt, std::nullopt, false, true, {10, 14}},
@@ -86,8 +87,8 @@ TEST(RunningApps, WindowsGroupByProcessInFirstWindowOrder) {
 }
 
 TEST(RunningApps, AnEntryWithoutANameFallsBackToTheClass) {
-    const auto apps = platform::x11::groupWindows({{1, 3, true, "nameless", "Nameless\xff", ""}},
-                                                  entries, "C", std::nullopt);
+    const auto apps = platform::freedesktop::groupWindows(
+        {{1, 3, true, "nameless", "Nameless\xff", ""}}, entries, "C", std::nullopt);
     ASSERT_EQ(apps.size(), 1u);
     EXPECT_EQ(apps[0].name, "Nameless\xEF\xBF\xBD");
     EXPECT_EQ(apps[0].bundleId, "nameless");

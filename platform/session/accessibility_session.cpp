@@ -1,0 +1,100 @@
+// Accessibility on Linux. The focused element comes from the accessibility bus, in the
+// application that owns the active window; the element under a point is the top-level window
+// there, which knows its owner and nothing else. Which windows those are, and whether the helper
+// is trusted, the session's backend tells.
+#include <string>
+
+#include "platform/accessibility.h"
+#include "platform/freedesktop/atspi_focus.h"
+#include "platform/session/session.h"
+#include "platform/wayland/accessibility_wayland.h"
+#include "platform/x11/windows/elements_x11.h"
+
+namespace platform {
+
+struct AccessibilityObject {
+    enum Kind { systemWide, element, text } kind = systemWide;
+    std::optional<int32_t> pid;       // an element's owner
+    std::optional<std::string> role;  // a focused element's role
+    std::string value;                // a text's value
+};
+
+namespace {
+
+// The first platform's name for a password field; every other role keeps its AT-SPI name.
+const std::string secureTextField = "AXSecureTextField";
+const std::string passwordText = "password text";
+
+int copyFocusedElement(AccessibilityObject** value) {
+    int status = axSuccess;
+    int32_t pid = 0;
+    bool displayNamesBus = false;
+    if (session::onWayland()) {
+        const wayland::ActiveOwner owner = wayland::activeWindowOwner();
+        status = owner.status;
+        pid = owner.pid;
+    } else {
+        const x11::ActiveOwner owner = x11::activeWindowOwner();
+        status = owner.status;
+        pid = owner.pid;
+        displayNamesBus = owner.displayNamesBus;
+    }
+    if (status != axSuccess) return status;
+    std::optional<std::string> role = freedesktop::focusedRoleInProcess(pid, displayNamesBus);
+    if (!role) return cannotComplete;
+    if (*role == passwordText) role = secureTextField;
+    *value = new AccessibilityObject{AccessibilityObject::element, pid, std::move(role), {}};
+    return axSuccess;
+}
+
+}  // namespace
+
+// Trusted where the events will arrive. In a Wayland session whose compositor takes no virtual
+// devices, events go to the X server alone, which reaches none of the Wayland applications:
+// then the helper is not trusted, whatever that server says.
+bool isProcessTrusted() {
+    if (session::onWayland()) return wayland::isProcessTrusted();
+    return !session::inWaylandSession() && x11::isProcessTrusted();
+}
+// Neither X11 nor Wayland has a permission to ask for.
+bool isProcessTrustedWithPrompt() { return isProcessTrusted(); }
+
+AccessibilityObject* createSystemWideElement() { return new AccessibilityObject; }
+
+int copyAttributeValue(AccessibilityObject* element, const std::string& attribute,
+                       AccessibilityObject** value) {
+    *value = nullptr;
+    if (!element) return cannotComplete;
+    if (element->kind == AccessibilityObject::systemWide && attribute == "AXFocusedUIElement") {
+        return copyFocusedElement(value);
+    }
+    if (element->kind == AccessibilityObject::element && attribute == "AXRole" && element->role) {
+        *value = new AccessibilityObject{AccessibilityObject::text, {}, {}, *element->role};
+        return axSuccess;
+    }
+    return noValue;
+}
+
+int copyElementAtPosition(AccessibilityObject* systemWide, float x, float y,
+                          AccessibilityObject** element) {
+    *element = nullptr;
+    if (!systemWide) return cannotComplete;
+    const std::optional<std::optional<int32_t>> owner =
+        session::onWayland() ? wayland::windowOwnerAt(x, y) : x11::windowOwnerAt(x, y);
+    if (!owner) return cannotComplete;
+    *element = new AccessibilityObject{AccessibilityObject::element, *owner, {}, {}};
+    return axSuccess;
+}
+
+void elementPid(AccessibilityObject* element, int32_t* pid) {
+    if (element && element->pid) *pid = *element->pid;
+}
+
+std::optional<std::string> textValue(AccessibilityObject* value) {
+    if (!value || value->kind != AccessibilityObject::text) return std::nullopt;
+    return value->value;
+}
+
+void releaseAccessibilityObject(AccessibilityObject* object) { delete object; }
+
+}  // namespace platform

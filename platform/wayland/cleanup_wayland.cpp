@@ -1,0 +1,53 @@
+// Nothing stays pressed when the helper ends: at exit, and on SIGTERM, SIGINT and SIGHUP, every
+// key, modifier and button it holds is released before it goes.
+#include <cstdlib>
+#include <string>
+
+#include "platform/posix/termination_posix.h"
+#include "platform/trace.h"
+#include "platform/wayland/source_wayland.h"
+
+namespace platform::wayland {
+
+namespace {
+
+Source* endingSource = nullptr;
+
+// The caller holds the connection lock.
+void release(Source& source) {
+    if (source.connection->lost) return;
+    releaseEverything(source);
+    roundtrip(*source.connection);
+}
+
+void releaseAtExit() {
+    const std::lock_guard<std::timed_mutex> lock{connectionLock()};
+    release(*endingSource);
+}
+
+}  // namespace
+
+void releaseEverything(Source& source) {
+    releaseAll(*source.keyboard);
+    releaseAll(*source.pointer);
+    source.combos.clear();
+    flush(*source.connection);
+}
+
+void cleanUpAtEnd(Source& source) {
+    endingSource = &source;
+    std::atexit(releaseAtExit);
+    // The request thread holds the lock through one posted event, which never waits on the
+    // compositor; one that no longer answers would hold it for ever, and then the process ends
+    // without clean-up rather than not at all.
+    posix::onTerminationSignal([](int number) {
+        if (tracing()) trace("wayland signal " + std::to_string(number) + ": releasing");
+        if (connectionLock().try_lock_for(std::chrono::seconds(3))) {
+            release(*endingSource);
+        } else if (tracing()) {
+            trace("wayland signal " + std::to_string(number) + ": the compositor did not answer");
+        }
+    });
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,168 @@
+#include "platform/wayland/connection_wayland.h"
+
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/trace.h"
+#include "platform/wayland/toplevels_wayland.h"
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+namespace platform::wayland {
+
+namespace {
+
+void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                    const char*, const char*, int32_t transform) {
+    auto* output = static_cast<Output*>(data);
+    output->x = x;
+    output->y = y;
+    output->transform = transform;
+}
+void outputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+    auto* output = static_cast<Output*>(data);
+    output->width = width;
+    output->height = height;
+}
+void outputDone(void*, wl_output*) {}
+void outputScale(void* data, wl_output*, int32_t factor) {
+    static_cast<Output*>(data)->scale = std::max(factor, 1);
+}
+void outputText(void*, wl_output*, const char*) {}
+const wl_output_listener outputListener = {outputGeometry, outputMode, outputDone,
+                                           outputScale,    outputText, outputText};
+
+template <typename T>
+T* bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uint32_t offered,
+        uint32_t wanted) {
+    return static_cast<T*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
+}
+
+void global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+            uint32_t version) {
+    auto& c = *static_cast<Connection*>(data);
+    auto is = [interface](const wl_interface& known) {
+        return std::strcmp(interface, known.name) == 0;
+    };
+    if (is(wl_seat_interface) && !c.seat) {
+        c.seat = bind<wl_seat>(registry, name, wl_seat_interface, version, 1);
+    } else if (is(wl_output_interface)) {
+        auto* output = new Output;
+        output->output = bind<wl_output>(registry, name, wl_output_interface, version, 2);
+        wl_output_add_listener(output->output, &outputListener, output);
+        c.outputs.push_back(output);
+    } else if (is(zwp_virtual_keyboard_manager_v1_interface)) {
+        c.keyboards = bind<zwp_virtual_keyboard_manager_v1>(
+            registry, name, zwp_virtual_keyboard_manager_v1_interface, version, 1);
+    } else if (is(zwlr_virtual_pointer_manager_v1_interface)) {
+        c.pointers = bind<zwlr_virtual_pointer_manager_v1>(
+            registry, name, zwlr_virtual_pointer_manager_v1_interface, version, 1);
+    } else if (is(zwlr_foreign_toplevel_manager_v1_interface)) {
+        c.toplevelManager = bind<zwlr_foreign_toplevel_manager_v1>(
+            registry, name, zwlr_foreign_toplevel_manager_v1_interface, version, 3);
+        c.toplevels = watchToplevels(c.toplevelManager);
+    }
+}
+// Outputs that go away keep their last place: a pointer aimed there lands at the layout's edge.
+void globalRemove(void*, wl_registry*, uint32_t) {}
+const wl_registry_listener registryListener = {global, globalRemove};
+
+// libwayland writes protocol errors to standard error, which belongs to nobody here.
+void ignoreLog(const char*, va_list) {}
+
+Connection* open() {
+    // Only a compositor that the session names: libwayland would otherwise try "wayland-0".
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (!name || !*name) return nullptr;
+    wl_log_set_handler_client(ignoreLog);
+    wl_display* display = wl_display_connect(name);
+    if (!display) {
+        if (tracing()) trace("wayland display " + traceWord(name) + " does not answer");
+        return nullptr;
+    }
+    auto* c = new Connection;
+    c->display = display;
+    wl_registry_add_listener(wl_display_get_registry(display), &registryListener, c);
+    // The first round trip lists the globals, the second brings the outputs' details and the
+    // toplevels that exist already.
+    roundtrip(*c);
+    roundtrip(*c);
+    if (tracing()) {
+        auto has = [](const void* global) { return global ? "yes" : "no"; };
+        trace("wayland display " + traceWord(name) + " opened: seat=" + has(c->seat) +
+              " virtual-keyboard=" + has(c->keyboards) + " virtual-pointer=" + has(c->pointers) +
+              " toplevels=" + has(c->toplevelManager) +
+              " outputs=" + std::to_string(c->outputs.size()));
+    }
+    return c;
+}
+
+void markLost(Connection& c) {
+    if (c.lost) return;
+    c.lost = true;
+    if (tracing()) {
+        trace("wayland compositor lost: " +
+              traceWord(std::strerror(wl_display_get_error(c.display))));
+    }
+}
+
+}  // namespace
+
+Connection* connection() {
+    static Connection* const opened = open();
+    return opened;
+}
+
+bool offersVirtualDevices() {
+    const Connection* c = connection();
+    return c && c->seat && c->keyboards && c->pointers;
+}
+
+void flush(Connection& c) {
+    if (c.lost) return;
+    if (wl_display_flush(c.display) < 0 && errno != EAGAIN) markLost(c);
+}
+
+void roundtrip(Connection& c) {
+    if (c.lost) return;
+    if (wl_display_roundtrip(c.display) < 0) markLost(c);
+}
+
+Layout outputLayout(const Connection& c) {
+    int32_t left = std::numeric_limits<int32_t>::max(), top = left;
+    int32_t right = std::numeric_limits<int32_t>::min(), bottom = right;
+    for (const Output* output : c.outputs) {
+        // Rotated by a quarter turn (odd transforms), the output's sides swap.
+        const bool turned = output->transform % 2 == 1;
+        const int32_t width = (turned ? output->height : output->width) / output->scale;
+        const int32_t height = (turned ? output->width : output->height) / output->scale;
+        left = std::min(left, output->x);
+        top = std::min(top, output->y);
+        right = std::max(right, output->x + width);
+        bottom = std::max(bottom, output->y + height);
+    }
+    if (left > right) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+std::timed_mutex& connectionLock() {
+    static std::timed_mutex lock;
+    return lock;
+}
+
+uint32_t timestamp() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+}  // namespace platform::wayland

@@ -1,0 +1,64 @@
+// The connection to the Wayland compositor, opened once, and the globals the backend uses: the
+// seat, the outputs and the virtual device and toplevel managers.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+struct wl_display;
+struct wl_seat;
+struct wl_output;
+struct zwp_virtual_keyboard_manager_v1;
+struct zwlr_virtual_pointer_manager_v1;
+struct zwlr_foreign_toplevel_manager_v1;
+
+namespace platform::wayland {
+
+struct Output {
+    wl_output* output = nullptr;
+    int32_t x = 0, y = 0;           // position in the compositor's global space
+    int32_t width = 0, height = 0;  // current mode, in pixels
+    int32_t scale = 1;
+    int32_t transform = 0;
+};
+
+struct Toplevels;
+
+struct Connection {
+    wl_display* display = nullptr;
+    wl_seat* seat = nullptr;
+    zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+    zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
+    std::vector<Output*> outputs;
+    Toplevels* toplevels = nullptr;
+    bool lost = false;  // the compositor went away or refused a request; nothing more is sent
+};
+
+// The compositor named by WAYLAND_DISPLAY, connected on first use and kept for the process;
+// null when the variable is unset or nothing answers there.
+Connection* connection();
+
+// The compositor offers both virtual device managers: events can go there.
+bool offersVirtualDevices();
+
+// Sends what is buffered; marks the connection lost when the compositor is gone.
+void flush(Connection& connection);
+// Sends what is buffered and handles every event the compositor sent back until then.
+void roundtrip(Connection& connection);
+
+// The box around every output, in the compositor's logical space.
+struct Layout {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+Layout outputLayout(const Connection& connection);
+
+// Serialises the connection and the devices between the request thread and the thread that
+// cleans up on a termination signal.
+std::timed_mutex& connectionLock();
+
+// Milliseconds of the monotonic clock, the time stamp the device requests carry.
+uint32_t timestamp();
+
+}  // namespace platform::wayland

@@ -1,0 +1,51 @@
+// The event source on Wayland: the compositor connection with the helper's virtual keyboard and
+// pointer, and what the backend keeps about them for the life of the process.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/posix/sleep_posix.h"
+#include "platform/session/handles_session.h"
+#include "platform/wayland/connection_wayland.h"
+#include "platform/wayland/keyboard_wayland.h"
+#include "platform/wayland/pointer_wayland.h"
+
+namespace platform::wayland {
+
+// A key pressed by a key-down event, with the modifier keys pressed for it, so that its key-up
+// releases exactly those.
+struct HeldCombo {
+    uint16_t code = 0;  // the event's virtual key code
+    uint32_t key = 0;
+    std::vector<uint32_t> modifierKeys;
+    xkb_mod_mask_t modifiersBefore = 0;
+};
+
+struct Source : platform::EventSource {
+    Connection* connection = nullptr;
+    Keyboard* keyboard = nullptr;
+    Pointer* pointer = nullptr;
+    std::vector<HeldCombo> combos;
+    // When the last event that sent anything began its posting; the pause after it counts from
+    // there.
+    std::optional<posix::MonotonicClock::time_point> postStarted;
+    // A high surrogate that ended the last typed string, waiting for its low half.
+    char16_t pendingHigh = 0;
+};
+
+// The source made at start-up, or null.
+Source* openedSource();
+
+// Types UTF-16 units: each code point pressed and released, with the keys it needs added to the
+// keymap first. Answers whether the keymap changed.
+bool typeUnits(Source& source, const char16_t* units, std::size_t count);
+
+// Releases everything the helper holds: keys, modifiers, buttons.
+void releaseEverything(Source& source);
+// Releases everything when the helper ends, at exit or by a termination signal.
+void cleanUpAtEnd(Source& source);
+
+}  // namespace platform::wayland

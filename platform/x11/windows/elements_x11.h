@@ -1,0 +1,28 @@
+// What the accessibility operations ask of the X11 backend: trust, the owner of the active
+// window and the owner of the window at a point.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/accessibility.h"
+
+namespace platform::x11 {
+
+bool isProcessTrusted();
+
+// The active window's owner, or the status code that says why there is none. The bus launcher
+// publishes the accessibility bus on the display it was started for: `displayNamesBus` tells
+// whether it did here.
+struct ActiveOwner {
+    int status = axSuccess;
+    int32_t pid = 0;
+    bool displayNamesBus = false;
+};
+ActiveOwner activeWindowOwner();
+
+// The owner of the top-level client window at a point; nothing when there is no window there,
+// an empty owner when the window's owner cannot be told.
+std::optional<std::optional<int32_t>> windowOwnerAt(float x, float y);
+
+}  // namespace platform::x11

@@ -1,0 +1,20 @@
+// The workspace operations of the X11 backend, as the session hands them on: the running
+// applications are the processes owning top-level client windows.
+#pragma once
+
+#include "platform/workspace.h"
+
+namespace platform::x11 {
+
+std::vector<RunningApp> runningApplications();
+RunningApp frontmostApplication();
+RunningApp runningApplicationWithPid(int32_t pid);
+std::optional<std::string> localizedName(const RunningApplication& app);
+std::optional<std::string> bundleIdentifier(const RunningApplication& app);
+int32_t processIdentifier(const RunningApplication& app);
+bool isActive(const RunningApplication& app);
+int64_t activationPolicy(const RunningApplication& app);
+std::optional<Url> bundleUrl(const RunningApplication& app);
+void activate(const RunningApplication& app, uint64_t options);
+
+}  // namespace platform::x11

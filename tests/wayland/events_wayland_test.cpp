@@ -1,0 +1,197 @@
+// What the helper's events make arrive in a GTK window on a Wayland compositor: pointer motion,
+// clicks counted by the toolkit, drags, both scroll axes, key combinations with their modifiers
+// and text exactly as sent; and nothing left pressed when the helper is ended.
+#include <csignal>
+#include <thread>
+#include <utility>
+
+#include "typing_texts.h"
+#include "wayland_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// The events of one kind.
+json only(const json& events, const std::string& kind) {
+    json kept = json::array();
+    for (const json& event : events) {
+        if (event[0] == kind) kept.push_back(event);
+    }
+    return kept;
+}
+
+// Where the last pointer event in the window put the pointer.
+json arrival(const json& events) {
+    for (auto event = events.rbegin(); event != events.rend(); ++event) {
+        if ((*event)[0] == "enter" || (*event)[0] == "motion") return {(*event)[1], (*event)[2]};
+    }
+    return nullptr;
+}
+
+bool isModifierKey(const json& event) {
+    const std::string name = event[1];
+    for (const char* modifier : {"Shift_L", "Control_L", "Alt_L", "Super_L"}) {
+        if (name == modifier) return true;
+    }
+    return false;
+}
+
+class PointerWaylandTest : public WaylandTest {};
+
+TEST_F(PointerWaylandTest, MoveClickAndDragArriveWhereSent) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForExactPlaces(*helper, *probe));
+
+    // The first move may bring the pointer into the window, the next moves it within.
+    for (const auto& [x, y] : {std::pair{200, 150}, {210, 170}, {5, 290}}) {
+        perform(*helper, {{"cmd", "move"}, {"x", x}, {"y", y}});
+        EXPECT_EQ(arrival(askProbe(*probe, "events")), (json{x, y})) << x << "," << y;
+    }
+
+    // Each click at a point of its own, far enough from the last for GTK to count afresh.
+    const struct {
+        int count;
+        const char* button;
+        json presses;
+    } clicks[] = {
+        {1, "left", {{"press", 1, 1, 40.0, 40.0}}},
+        {2,
+         "left",
+         {{"press", 1, 1, 140.0, 40.0},
+          {"press", 1, 1, 140.0, 40.0},
+          {"press", 1, 2, 140.0, 40.0}}},
+        {3,
+         "left",
+         {{"press", 1, 1, 240.0, 40.0},
+          {"press", 1, 1, 240.0, 40.0},
+          {"press", 1, 2, 240.0, 40.0},
+          {"press", 1, 1, 240.0, 40.0},
+          {"press", 1, 3, 240.0, 40.0}}},
+        {1, "right", {{"press", 3, 1, 340.0, 40.0}}},
+    };
+    int x = 40;
+    for (const auto& c : clicks) {
+        perform(*helper,
+                {{"cmd", "click"}, {"x", x}, {"y", 40}, {"count", c.count}, {"button", c.button}});
+        const json events = askProbe(*probe, "events");
+        EXPECT_EQ(only(events, "press"), c.presses) << c.count << " " << c.button;
+        EXPECT_EQ(only(events, "release").size(), std::size_t(c.count)) << c.count;
+        x += 100;
+    }
+
+    perform(*helper, {{"cmd", "drag"}, {"x", 100}, {"y", 100}, {"x2", 300}, {"y2", 200}});
+    const json drag = askProbe(*probe, "events");
+    ASSERT_FALSE(only(drag, "press").empty());
+    EXPECT_EQ(only(drag, "press")[0], (json{"press", 1, 1, 100.0, 100.0}));
+    ASSERT_FALSE(only(drag, "motion").empty());
+    EXPECT_EQ(only(drag, "motion").back(), (json{"motion", 300.0, 200.0}));
+    EXPECT_EQ(only(drag, "release"), (json{{"release", 1, 300.0, 200.0}}));
+    EXPECT_EQ(helper->finish(), 0);
+}
+
+TEST_F(PointerWaylandTest, ScrollTurnsEachWheelItsOwnWay) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForExactPlaces(*helper, *probe));
+    // A notch is a wheel's 15 degrees, which GTK counts as 1.5 of its smooth units; up and left
+    // are the negative directions.
+    const struct {
+        int dx, dy;
+        json deltas;
+    } cases[] = {
+        {0, 2, {{"scroll", 0.0, -3.0}}},
+        {0, -1, {{"scroll", 0.0, 1.5}}},
+        {1, 0, {{"scroll", -1.5, 0.0}}},
+        {-2, 0, {{"scroll", 3.0, 0.0}}},
+    };
+    for (const auto& c : cases) {
+        perform(*helper, {{"cmd", "scroll"}, {"x", 100}, {"y", 100}, {"dx", c.dx}, {"dy", c.dy}});
+        EXPECT_EQ(only(askProbe(*probe, "events"), "scroll"), c.deltas) << c.dx << "," << c.dy;
+    }
+    EXPECT_EQ(helper->finish(), 0);
+}
+
+TEST_F(PointerWaylandTest, TerminationSignalReleasesTheButtonOfADrag) {
+    auto probe = startProbe("org.example.Probe");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        auto helper = startHelper();
+        ASSERT_TRUE(waitForExactPlaces(*helper, *probe));
+        helper->writeLine(R"({"id":2,"cmd":"drag","x":100,"y":100,"x2":300,"y2":200})");
+        // Past the press, inside the 240 ms of steps.
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        const int status = helper->kill(signal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        const json events = askProbe(*probe, "events");
+        EXPECT_EQ(only(events, "press").size(), 1u) << signal;
+        EXPECT_EQ(only(events, "release").size(), 1u) << signal;
+    }
+}
+
+class KeysWaylandTest : public WaylandTest {};
+
+TEST_F(KeysWaylandTest, CombinationArrivesAsItsKeyWithItsModifiers) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForFocus(*probe));
+    const struct {
+        const char* keys;
+        json key;
+    } cases[] = {
+        {"cmd+shift+t", {"key", "T", {"shift", "super"}}},
+        {"ctrl+a", {"key", "a", {"ctrl"}}},
+        {"alt+fn+;", {"key", "semicolon", {"alt"}}},
+        {"shift+=", {"key", "plus", {"shift"}}},
+        {"return", {"key", "Return", json::array()}},
+        {"forwarddelete", {"key", "Delete", json::array()}},
+        {"f12", {"key", "F12", json::array()}},
+        {"left", {"key", "Left", json::array()}},
+    };
+    for (const auto& c : cases) {
+        perform(*helper, {{"cmd", "key"}, {"keys", c.keys}});
+        json keys = only(askProbe(*probe, "events"), "key");
+        keys.erase(std::remove_if(keys.begin(), keys.end(), isModifierKey), keys.end());
+        EXPECT_EQ(keys, json::array({c.key})) << c.keys;
+    }
+    // Nothing stays held after a combination: a plain key after it carries no modifier.
+    perform(*helper, {{"cmd", "key"}, {"keys", "b"}});
+    EXPECT_EQ(only(askProbe(*probe, "events"), "key"), (json{{"key", "b", json::array()}}));
+    EXPECT_EQ(helper->finish(), 0);
+}
+
+class TypingWaylandTest : public WaylandTest {};
+
+TEST_F(TypingWaylandTest, GtkTextViewReceivesExactlyTheText) {
+    auto probe = startProbe("org.example.Probe");
+    std::string distinctCjk;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 300 * 7; c += 7) distinctCjk += utf8(c);
+    for (int run = 0; run < 2; ++run) {
+        auto helper = startHelper();
+        ASSERT_TRUE(waitForFocus(*probe));
+        for (const support::TypingText& t : support::typingTexts) {
+            perform(*helper, {{"cmd", "type"}, {"text", t.text}});
+            EXPECT_EQ(askProbe(*probe, "text"), t.text) << t.name << " run " << run;
+        }
+        perform(*helper, {{"cmd", "type"}, {"text", distinctCjk}});
+        EXPECT_EQ(askProbe(*probe, "text"), distinctCjk) << "300 distinct, run " << run;
+        EXPECT_EQ(helper->finish(), 0);
+    }
+}
+
+}  // namespace
