@@ -5,6 +5,7 @@
 #include "fake.h"
 #include "platform/trace.h"
 #include "protocol/commands.h"
+#include "protocol/loop.h"
 #include "protocol/reply.h"
 #include "protocol/request.h"
 
@@ -15,6 +16,20 @@ using protocol::handleRequest;
 using protocol::parseRequest;
 using protocol::serializeReply;
 
+// The helper's own road: the flat view for the common shape, the reply written into a reused
+// buffer.
+void answered(benchmark::State& state, const std::string& line) {
+    resetFake();
+    std::string reply;
+    for (auto _ : state) {
+        reply.clear();
+        protocol::answerLine(line, reply);
+        benchmark::DoNotOptimize(reply);
+        fake.log.clear();
+    }
+}
+
+// The tree road: every line decoded into a tree and answered as a reply object.
 void roundTrip(benchmark::State& state, const std::string& line) {
     resetFake();
     for (auto _ : state) {
@@ -25,12 +40,16 @@ void roundTrip(benchmark::State& state, const std::string& line) {
     }
 }
 
-void Ping(benchmark::State& state) { roundTrip(state, R"({"id":7,"cmd":"ping"})"); }
+void Ping(benchmark::State& state) { answered(state, R"({"id":7,"cmd":"ping"})"); }
+void PingThroughTheTree(benchmark::State& state) { roundTrip(state, R"({"id":7,"cmd":"ping"})"); }
 // The same with the trace on, written to /dev/null: what one request's trace line costs.
 void PingTraced(benchmark::State& state) {
     platform::startTrace("/dev/null", false);
-    roundTrip(state, R"({"id":7,"cmd":"ping"})");
+    answered(state, R"({"id":7,"cmd":"ping"})");
     platform::stopTrace();
+}
+void UnknownCommandFlat(benchmark::State& state) {
+    answered(state, R"({"id":"a/b","cmd":"nope","x":1.5,"y":-2})");
 }
 void UnknownCommand(benchmark::State& state) {
     roundTrip(state, R"({"id":"a/b","cmd":"nope","x":1.5,"y":-2})");
@@ -52,7 +71,9 @@ void WriteSixtyRecords(benchmark::State& state) {
 }
 
 BENCHMARK(Ping);
+BENCHMARK(PingThroughTheTree);
 BENCHMARK(PingTraced);
+BENCHMARK(UnknownCommandFlat);
 BENCHMARK(UnknownCommand);
 BENCHMARK(KeyCombination);
 BENCHMARK(WriteSixtyRecords);

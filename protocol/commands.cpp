@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "access/secure_focus.h"
@@ -15,7 +16,6 @@
 #include "input/typing.h"
 #include "platform/trace.h"
 #include "protocol/errors.h"
-#include "protocol/reply.h"
 #include "protocol/request.h"
 
 namespace protocol {
@@ -24,14 +24,17 @@ using json = nlohmann::json;
 
 namespace {
 
-using Handler = void (*)(const Request&, json& reply);
-
-void fail(json& reply, const char* error) {
-    reply["ok"] = false;
-    reply["error"] = error;
-}
+using Handler = void (*)(const Request&, Reply& reply);
 
 platform::Point point(const Request& r) { return {r.x, r.y}; }
+
+std::string textOf(const Request& r, Key key, std::string_view fallback = {}) {
+    return std::string(textField(r.fields, key, fallback));
+}
+
+double numberOf(const Request& r, Key key, double fallback) {
+    return numberField(r.fields, key, fallback);
+}
 
 struct Command {
     std::string_view name;
@@ -40,69 +43,63 @@ struct Command {
 
 // Names are compared in this order; the first equal one wins.
 constexpr Command commands[] = {
-    {"ping", [](const Request&, json& reply) { reply["version"] = protocolVersion; }},
-    {"perms",
-     [](const Request&, json& reply) { reply["accessibility"] = accessibility::isTrusted(); }},
+    {"ping", [](const Request&, Reply& reply) { addResult(reply, "version", protocolVersion); }},
+    {"perms", [](const Request&,
+                 Reply& reply) { addResult(reply, "accessibility", accessibility::isTrusted()); }},
     {"promptAccessibility",
-     [](const Request&, json& reply) {
-         reply["accessibility"] = accessibility::isTrustedAfterPrompt();
+     [](const Request&, Reply& reply) {
+         addResult(reply, "accessibility", accessibility::isTrustedAfterPrompt());
      }},
-    {"frontmost", [](const Request&, json& reply) { reply["app"] = apps::frontmostApp(); }},
-    {"appAt", [](const Request& r, json& reply) { reply["app"] = apps::appAt(r.x, r.y); }},
+    {"frontmost",
+     [](const Request&, Reply& reply) { addResult(reply, "app", apps::frontmostApp()); }},
+    {"appAt",
+     [](const Request& r, Reply& reply) { addResult(reply, "app", apps::appAt(r.x, r.y)); }},
     {"secureFocus",
-     [](const Request&, json& reply) { reply["secure"] = accessibility::focusedIsSecure(); }},
-    {"apps", [](const Request&, json& reply) { reply["apps"] = apps::runningApps(); }},
+     [](const Request&, Reply& reply) {
+         addResult(reply, "secure", accessibility::focusedIsSecure());
+     }},
+    {"apps", [](const Request&, Reply& reply) { addResult(reply, "apps", apps::runningApps()); }},
     {"resolve",
-     [](const Request& r, json& reply) {
-         apps::Resolution resolved = apps::resolveApp(textField(r.object, "name"));
-         reply["app"] = std::move(resolved.app);
-         reply["found"] = resolved.found;
+     [](const Request& r, Reply& reply) {
+         apps::Resolution resolved = apps::resolveApp(textOf(r, Key::name));
+         addResult(reply, "app", std::move(resolved.app));
+         addResult(reply, "found", resolved.found);
      }},
     {"open",
-     [](const Request& r, json& reply) {
-         std::optional<json> app = apps::openApp(textField(r.object, "name"));
+     [](const Request& r, Reply& reply) {
+         std::optional<json> app = apps::openApp(textOf(r, Key::name));
          if (!app) return fail(reply, errors::appNotInstalled);  // and no "app" key
-         reply["app"] = std::move(*app);
+         addResult(reply, "app", std::move(*app));
      }},
     {"move",
-     [](const Request& r, json&) {
+     [](const Request& r, Reply&) {
          input::mouse(platform::MouseType::moved, point(r), platform::MouseButton::left);
      }},
     {"click",
-     [](const Request& r, json&) {
-         input::click(point(r), textField(r.object, "button", "left"),
-                      toInt64(numberField(r.object, "count", 1.0)));
+     [](const Request& r, Reply&) {
+         input::click(point(r), textOf(r, Key::button, "left"),
+                      toInt64(numberOf(r, Key::count, 1.0)));
      }},
     {"drag",
-     [](const Request& r, json&) {
-         input::drag(point(r),
-                     {numberField(r.object, "x2", r.x), numberField(r.object, "y2", r.y)});
+     [](const Request& r, Reply&) {
+         input::drag(point(r), {numberOf(r, Key::x2, r.x), numberOf(r, Key::y2, r.y)});
      }},
     {"scroll",
-     [](const Request& r, json&) {
-         input::scroll(point(r), toInt32(numberField(r.object, "dx", 0.0)),
-                       toInt32(numberField(r.object, "dy", 0.0)));
+     [](const Request& r, Reply&) {
+         input::scroll(point(r), toInt32(numberOf(r, Key::dx, 0.0)),
+                       toInt32(numberOf(r, Key::dy, 0.0)));
      }},
-    {"type", [](const Request& r, json&) { input::typeText(textField(r.object, "text")); }},
+    {"type", [](const Request& r, Reply&) { input::typeText(textOf(r, Key::text)); }},
     {"key",
-     [](const Request& r, json& reply) {
-         if (!input::pressCombo(textField(r.object, "keys")))
-             fail(reply, errors::unknownCombination);
+     [](const Request& r, Reply& reply) {
+         if (!input::pressCombo(textOf(r, Key::keys))) fail(reply, errors::unknownCombination);
      }},
 };
 
-}  // namespace
-
-namespace {
-
-json perform(json request) {
-    json reply = json::object();
-    const auto id = request.find("id");
-    reply["id"] = id == request.end() ? json(0) : std::move(*id);
-    reply["ok"] = true;
-
-    const Request r{request, numberField(request, "x", 0.0), numberField(request, "y", 0.0)};
-    const std::string cmd = textField(request, "cmd");
+Reply perform(const RequestView& request) {
+    Reply reply;
+    const Request r{request, numberField(request, Key::x, 0.0), numberField(request, Key::y, 0.0)};
+    const std::string_view cmd = textField(request, Key::cmd);
     for (const Command& command : commands) {
         if (command.name == cmd) {
             command.handler(r, reply);
@@ -114,41 +111,56 @@ json perform(json request) {
 }
 
 // What a request typed is named only when the operator asked for it: it may be a password.
-std::string tracedText(const json& request) {
+std::string tracedText(const RequestView& request) {
     if (!platform::tracingText()) return "";
-    for (const char* key : {"text", "keys"}) {
-        const json* value = field(request, key);
-        if (value && value->is_string()) {
-            return std::string(" ") + key + "=" +
-                   platform::traceWord(value->get_ref<const std::string&>(), true);
+    for (const auto& [key, name] : {std::pair{Key::text, "text"}, std::pair{Key::keys, "keys"}}) {
+        if (request[key].kind == Value::Kind::text) {
+            return std::string(" ") + name + "=" + platform::traceWord(request[key].text, true);
         }
     }
     return "";
 }
 
-std::string tracedId(const json& id) {
-    if (id.is_string()) return platform::traceWord(id.get_ref<const std::string&>(), true);
-    return platform::traceWord(serializeReply(id).value_or("?"));
+std::string tracedId(const Value& id) {
+    if (id.kind == Value::Kind::text) return platform::traceWord(id.text, true);
+    if (id.kind == Value::Kind::tree && id.tree->is_string()) {
+        return platform::traceWord(id.tree->get_ref<const std::string&>(), true);
+    }
+    std::string written;
+    return platform::traceWord(writeValue(written, id) ? written : "?");
 }
 
 }  // namespace
 
-json handleRequest(json request) {
-    if (!platform::tracing()) return perform(std::move(request));
+Reply performRequest(const RequestView& request) {
+    if (!platform::tracing()) return perform(request);
     const auto started = std::chrono::steady_clock::now();
-    const std::string cmd = textField(request, "cmd");
+    const std::string_view cmd = textField(request, Key::cmd);
     const std::string text = cmd == "type" || cmd == "key" ? tracedText(request) : "";
-    json reply = perform(std::move(request));
+    Reply reply = perform(request);
     const std::chrono::duration<double, std::milli> took =
         std::chrono::steady_clock::now() - started;
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.1f", took.count());
-    std::string line =
-        "request cmd=" + platform::traceWord(cmd) + " id=" + tracedId(reply["id"]) + " ms=" + ms;
-    if (const auto error = reply.find("error"); error != reply.end()) {
-        line += " error=" + platform::traceWord(error->get_ref<const std::string&>(), true);
-    }
+    std::string line = "request cmd=" + platform::traceWord(cmd) +
+                       " id=" + tracedId(request[Key::id]) + " ms=" + ms;
+    if (reply.error) line += std::string(" error=") + platform::traceWord(reply.error, true);
     platform::trace(line + text);
+    return reply;
+}
+
+json handleRequest(json request) {
+    Reply answer = performRequest(viewOf(request));
+    json reply = json::object();
+    const auto id = request.find("id");
+    reply["id"] = id == request.end() ? json(0) : std::move(*id);
+    reply["ok"] = answer.ok;
+    if (answer.error) reply["error"] = answer.error;
+    for (std::size_t i = 0; i < answer.resultCount; ++i) {
+        std::visit(
+            [&](auto& value) { reply[std::string(answer.results[i].key)] = std::move(value); },
+            answer.results[i].value);
+    }
     return reply;
 }
 

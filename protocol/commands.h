@@ -2,22 +2,27 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <string>
+
+#include "protocol/reply.h"
+#include "protocol/request_view.h"
 
 namespace protocol {
 
 // What "ping" answers under "version".
 inline constexpr int protocolVersion = 1;
 
-// What every handler gets: the request object and the point that is read for every request.
+// What every handler gets: the request's fields and the point that is read for every request.
 struct Request {
-    const nlohmann::json& object;
+    const RequestView& fields;
     double x;
     double y;
 };
 
-// Performs the request's command and builds its reply. Takes the request by value so that its
-// "id" can be moved into the reply rather than copied.
+// Performs the request's command and answers what its reply holds besides "id".
+Reply performRequest(const RequestView& request);
+
+// The same for a request object as the full decoder gives it, answered as a reply object. Takes
+// the request by value so that its "id" can be moved into the reply rather than copied.
 nlohmann::json handleRequest(nlohmann::json request);
 
 }  // namespace protocol

@@ -6,6 +6,7 @@
 
 #include "platform/memory.h"
 #include "protocol/commands.h"
+#include "protocol/flat_request.h"
 #include "protocol/line_reader.h"
 #include "protocol/reply.h"
 #include "protocol/request.h"
@@ -18,6 +19,10 @@ namespace {
 // the helper needs between requests (a deep tree takes dozens of bytes per byte of its line);
 // it is given back after such a line.
 constexpr std::size_t largeLine = 64 * 1024;
+
+void answer(const RequestView& request, std::string& out) {
+    if (writeReply(request[Key::id], performRequest(request), out)) out += '\n';
+}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -32,12 +37,14 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 void answerLine(std::string_view line, std::string& out) {
-    std::optional<nlohmann::json> request = parseRequest(line);
-    if (!request) return;
-    const std::optional<std::string> reply = serializeReply(handleRequest(std::move(*request)));
-    if (!reply) return;
-    out += *reply;
-    out += '\n';
+    // Most replies are shorter than their request; an echoed "id" is about as long. Room for it
+    // up front spares the copies of growing a large reply.
+    out.reserve(out.size() + line.size() + 128);
+    RequestView request;
+    if (readFlatRequest(line, request)) return answer(request, out);
+    // Everything else goes to the full decoder, which reads any JSON or drops the line.
+    const std::optional<nlohmann::json> object = parseRequest(line);
+    if (object) answer(viewOf(*object), out);
 }
 
 int runLoop(int in, int out) {

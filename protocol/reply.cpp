@@ -157,7 +157,97 @@ bool writeTree(std::string& out, const json& value) {
     return true;
 }
 
+bool writeAnyValue(std::string& out, const Value& value) {
+    switch (value.kind) {
+        case Value::Kind::absent:
+            out += '0';  // a request without "id" is answered with 0
+            return true;
+        case Value::Kind::text:
+            return writeText(out, value.text);
+        case Value::Kind::integer:
+            writeInteger(out, value.integer);
+            return true;
+        case Value::Kind::real:
+            return writeReal(out, value.real);
+        case Value::Kind::boolean:
+            out += value.boolean ? "true" : "false";
+            return true;
+        case Value::Kind::null:
+            out += "null";
+            return true;
+        case Value::Kind::tree:
+            return writeTree(out, *value.tree);
+    }
+    return false;
+}
+
 }  // namespace
+
+void addResult(Reply& reply, std::string_view key, std::variant<bool, int, json> value) {
+    Reply::Result* at = &reply.results[reply.resultCount++];
+    for (; at != reply.results.data() && key < (at - 1)->key; --at) *at = std::move(*(at - 1));
+    *at = {key, std::move(value)};
+}
+
+void fail(Reply& reply, const char* error) {
+    reply.ok = false;
+    reply.error = error;
+}
+
+bool writeReply(const Value& id, const Reply& reply, std::string& out) {
+    const std::size_t start = out.size();
+    char separator = '{';
+    auto name = [&](std::string_view key) {
+        out += separator;
+        separator = ',';
+        out += '"';
+        out += key;  // the protocol's own names, which need no escape
+        out += "\":";
+    };
+    // The result keys that sort before `key` (all of them for the empty view at the end).
+    std::size_t next = 0;
+    auto resultsBefore = [&](std::string_view key) {
+        for (; next < reply.resultCount && (key.empty() || reply.results[next].key < key); ++next) {
+            const Reply::Result& result = reply.results[next];
+            name(result.key);
+            if (const bool* b = std::get_if<bool>(&result.value)) {
+                out += *b ? "true" : "false";
+            } else if (const int* i = std::get_if<int>(&result.value)) {
+                writeInteger(out, *i);
+            } else if (!writeTree(out, std::get<json>(result.value))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const bool written = [&] {
+        if (reply.error) {
+            if (!resultsBefore("error")) return false;
+            name("error");
+            if (!writeText(out, reply.error)) return false;
+        }
+        if (!resultsBefore("id")) return false;
+        name("id");
+        if (!writeAnyValue(out, id)) return false;
+        if (!resultsBefore("ok")) return false;
+        name("ok");
+        out += reply.ok ? "true" : "false";
+        return resultsBefore({});
+    }();
+    if (!written) {
+        out.resize(start);
+        return false;
+    }
+    out += '}';
+    return true;
+}
+
+bool writeValue(std::string& out, const Value& value) {
+    const std::size_t start = out.size();
+    if (writeAnyValue(out, value)) return true;
+    out.resize(start);
+    return false;
+}
 
 std::optional<std::string> serializeReply(const json& value) {
     std::string out;

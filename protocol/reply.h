@@ -1,15 +1,44 @@
 // Writing replies: one compact JSON line each.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
+
+#include "protocol/request_view.h"
 
 namespace protocol {
 
-// Compact JSON with the solidus escaped and non-ASCII text as raw UTF-8. Nothing when the value
-// cannot be written: a non-finite number, or text that is not valid UTF-8. Works without
-// recursion, so an echoed "id" of any depth is safe.
+// What a command answers besides the request's "id": "ok" true, or false with an error text;
+// and the command's result keys, at most two, kept in the order of their names.
+struct Reply {
+    struct Result {
+        std::string_view key;
+        std::variant<bool, int, nlohmann::json> value;
+    };
+    bool ok = true;
+    const char* error = nullptr;
+    std::array<Result, 2> results;
+    std::size_t resultCount = 0;
+};
+
+void addResult(Reply& reply, std::string_view key, std::variant<bool, int, nlohmann::json> value);
+void fail(Reply& reply, const char* error);
+
+// Appends the reply object to `out`, its keys in the order of their names (the order the tree
+// form keeps them in): compact JSON with the solidus escaped and non-ASCII text as raw UTF-8.
+// Answers false and appends nothing when the reply cannot be written: a non-finite number, or
+// text that is not valid UTF-8. Without recursion, so an echoed "id" of any depth is safe.
+bool writeReply(const Value& id, const Reply& reply, std::string& out);
+
+// One value as the reply writes it; false (with `out` as it was) when it cannot be written.
+bool writeValue(std::string& out, const Value& value);
+
+// The same writing for a whole tree.
 std::optional<std::string> serializeReply(const nlohmann::json& value);
 
 }  // namespace protocol

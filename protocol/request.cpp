@@ -11,6 +11,13 @@ std::optional<json> parseRequest(std::string_view line) {
     // No JSON text holds a raw NUL byte, and the reader would take one for the end of its input,
     // accepting whatever came before it.
     if (line.find('\0') != std::string_view::npos) return std::nullopt;
+    // The reader keeps every byte it skips until its next token, so white space around the value
+    // would cost memory in proportion; it means nothing there and is left out. A byte-order mark
+    // counts only as the very first bytes, so the space before one stays.
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!line.empty() && isSpace(line.back())) line.remove_suffix(1);
+    const std::size_t first = line.find_first_not_of(" \t\n\r");
+    if (first != std::string_view::npos && line[first] != '\xEF') line.remove_prefix(first);
     // The reader rejects invalid UTF-8, lone surrogates and text after the value; with
     // exceptions off a rejected line comes back discarded.
     json value = json::parse(line.begin(), line.end(), nullptr, false);

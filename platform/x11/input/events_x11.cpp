@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
 #include "platform/x11/input/pointer_x11.h"
+#include "platform/x11/input/spare_idle_x11.h"
 #include "platform/x11/input/unicode_typing_x11.h"
 #include "platform/xkb/us_keysyms_xkb.h"
 
@@ -41,13 +43,16 @@ std::optional<KeyCode> modifierKeycode(const EventSource& source, KeySym keysym)
     return stroke->keycode;
 }
 
-// The key's stroke on the current keymap, or a spare bound to its keysym.
+// The key's stroke on the current keymap, or a spare of its own bound to its keysym, which the
+// modifiers of the combination cannot change, once the binding has settled.
 std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
-    if (const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym)) return stroke;
-    const std::optional<KeyCode> spare =
-        spareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
+    const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
+    if (stroke && !isSpare(source.spares, stroke->keycode)) return stroke;
+    const std::optional<SpareStroke> spare =
+        wholeSpareFor(source.display, source.spares, keysym, source.heldKeys);
     if (!spare) return std::nullopt;
-    return Stroke{*spare, false};
+    if (SpareClock::now() < spare->settled) std::this_thread::sleep_until(spare->settled);
+    return Stroke{spare->keycode, false};
 }
 
 void pressWithModifiers(EventSource& source, const EventRecord& event, KeySym keysym) {
@@ -65,7 +70,7 @@ void pressWithModifiers(EventSource& source, const EventRecord& event, KeySym ke
     }
     if (stroke->shift) press(XK_Shift_L);
     pressKey(source, stroke->keycode);
-    notePressed(source.spares, stroke->keycode);
+    notePressed(source.spares, stroke->keycode, 0);
     source.combos.push_back({event.keyCode, stroke->keycode, std::move(pressed)});
 }
 
@@ -73,7 +78,7 @@ void releaseWithModifiers(EventSource& source, const EventRecord& event) {
     for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
         if (combo->code != event.keyCode) continue;
         releaseKey(source, combo->key);
-        notePressed(source.spares, combo->key);
+        notePressed(source.spares, combo->key, 0);
         for (auto modifier = combo->modifiers.rbegin(); modifier != combo->modifiers.rend();
              ++modifier) {
             releaseKey(source, *modifier);
@@ -97,6 +102,7 @@ void postKey(EventSource& source, const EventRecord& event) {
         releaseWithModifiers(source, event);
     }
     XSync(source.display, False);
+    restoreWhenIdle(source);
 }
 
 }  // namespace
