@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
 #include "platform/x11/input/pointer_x11.h"
+#include "platform/x11/input/spare_idle_x11.h"
 #include "platform/x11/input/unicode_typing_x11.h"
 #include "platform/xkb/us_keysyms_xkb.h"
 
@@ -55,13 +57,16 @@ std::optional<KeyCode> modifierKeycode(const EventSource& source, KeySym keysym)
     return stroke->keycode;
 }
 
-// The key's stroke on the current keymap, or a spare bound to its keysym.
+// The key's stroke on the current keymap, or a spare of its own bound to its keysym, which the
+// modifiers of the combination cannot change, once the binding has settled.
 std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
-    if (const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym)) return stroke;
-    const std::optional<KeyCode> spare =
-        spareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
+    const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
+    if (stroke && !isSpare(source.spares, stroke->keycode)) return stroke;
+    const std::optional<SpareStroke> spare =
+        wholeSpareFor(source.display, source.spares, keysym, source.heldKeys);
     if (!spare) return std::nullopt;
-    return Stroke{*spare, false};
+    if (SpareClock::now() < spare->settled) std::this_thread::sleep_until(spare->settled);
+    return Stroke{spare->keycode, false};
 }
 
 void pressWithModifiers(EventSource& source, const PostedEvent& event, KeySym keysym) {
@@ -79,7 +84,7 @@ void pressWithModifiers(EventSource& source, const PostedEvent& event, KeySym ke
     }
     if (stroke->shift) press(XK_Shift_L);
     pressKey(source, stroke->keycode);
-    notePressed(source.spares, stroke->keycode);
+    notePressed(source.spares, stroke->keycode, 0);
     source.combos.push_back({event.keyCode, stroke->keycode, std::move(pressed)});
 }
 
@@ -87,7 +92,7 @@ void releaseWithModifiers(EventSource& source, const PostedEvent& event) {
     for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
         if (combo->code != event.keyCode) continue;
         releaseKey(source, combo->key);
-        notePressed(source.spares, combo->key);
+        notePressed(source.spares, combo->key, 0);
         for (auto modifier = combo->modifiers.rbegin(); modifier != combo->modifiers.rend();
              ++modifier) {
             releaseKey(source, *modifier);
@@ -111,6 +116,7 @@ void postKey(EventSource& source, const PostedEvent& event) {
         releaseWithModifiers(source, event);
     }
     XSync(source.display, False);
+    restoreWhenIdle(source);
 }
 
 PostedEvent* newEvent(platform::EventSource* opaque, PostedEvent::Kind kind) {
