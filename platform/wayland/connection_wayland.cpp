@@ -15,6 +15,7 @@
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace platform::wayland {
 
@@ -38,6 +39,30 @@ void outputScale(void* data, wl_output*, int32_t factor) {
     static_cast<Output*>(data)->scale = std::max(factor, 1);
 }
 void outputText(void*, wl_output*, const char*) {}
+void logicalPosition(void* data, zxdg_output_v1*, int32_t x, int32_t y) {
+    auto* output = static_cast<Output*>(data);
+    output->logical = true;
+    output->logicalX = x;
+    output->logicalY = y;
+}
+void logicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
+    auto* output = static_cast<Output*>(data);
+    output->logical = true;
+    output->logicalWidth = width;
+    output->logicalHeight = height;
+}
+void logicalDone(void*, zxdg_output_v1*) {}
+void logicalText(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener logicalListener = {logicalPosition, logicalSize, logicalDone,
+                                                 logicalText, logicalText};
+
+// Each output once: when it comes, or when the manager comes after it.
+void describeLogically(Connection& c, Output& output) {
+    if (!c.outputManager) return;
+    zxdg_output_v1* logical = zxdg_output_manager_v1_get_xdg_output(c.outputManager, output.output);
+    zxdg_output_v1_add_listener(logical, &logicalListener, &output);
+}
+
 const wl_output_listener outputListener = {outputGeometry, outputMode, outputDone,
                                            outputScale,    outputText, outputText};
 
@@ -60,6 +85,7 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
         output->output = bind<wl_output>(registry, name, wl_output_interface, version, 2);
         wl_output_add_listener(output->output, &outputListener, output);
         c.outputs.push_back(output);
+        describeLogically(c, *output);
     } else if (is(zwp_virtual_keyboard_manager_v1_interface)) {
         c.keyboards = bind<zwp_virtual_keyboard_manager_v1>(
             registry, name, zwp_virtual_keyboard_manager_v1_interface, version, 1);
@@ -70,6 +96,10 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
         c.toplevelManager = bind<zwlr_foreign_toplevel_manager_v1>(
             registry, name, zwlr_foreign_toplevel_manager_v1_interface, version, 3);
         c.toplevels = watchToplevels(c.toplevelManager);
+    } else if (is(zxdg_output_manager_v1_interface)) {
+        c.outputManager = bind<zxdg_output_manager_v1>(
+            registry, name, zxdg_output_manager_v1_interface, version, 1);
+        for (Output* output : c.outputs) describeLogically(c, *output);
     }
 }
 // Outputs that go away keep their last place: a pointer aimed there lands at the layout's edge.
@@ -141,14 +171,22 @@ Layout outputLayout(const Connection& c) {
     int32_t left = std::numeric_limits<int32_t>::max(), top = left;
     int32_t right = std::numeric_limits<int32_t>::min(), bottom = right;
     for (const Output* output : c.outputs) {
-        // Rotated by a quarter turn (odd transforms), the output's sides swap.
-        const bool turned = output->transform % 2 == 1;
-        const int32_t width = (turned ? output->height : output->width) / output->scale;
-        const int32_t height = (turned ? output->width : output->height) / output->scale;
-        left = std::min(left, output->x);
-        top = std::min(top, output->y);
-        right = std::max(right, output->x + width);
-        bottom = std::max(bottom, output->y + height);
+        int32_t x = output->x, y = output->y, width = 0, height = 0;
+        if (output->logical) {
+            x = output->logicalX;
+            y = output->logicalY;
+            width = output->logicalWidth;
+            height = output->logicalHeight;
+        } else {
+            // Rotated by a quarter turn (odd transforms), the output's sides swap.
+            const bool turned = output->transform % 2 == 1;
+            width = (turned ? output->height : output->width) / output->scale;
+            height = (turned ? output->width : output->height) / output->scale;
+        }
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + width);
+        bottom = std::max(bottom, y + height);
     }
     if (left > right) return {};
     return {left, top, right - left, bottom - top};

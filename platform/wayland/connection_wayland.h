@@ -12,6 +12,7 @@ struct wl_output;
 struct zwp_virtual_keyboard_manager_v1;
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
+struct zxdg_output_manager_v1;
 
 namespace platform::wayland {
 
@@ -21,6 +22,10 @@ struct Output {
     int32_t width = 0, height = 0;  // current mode, in pixels
     int32_t scale = 1;
     int32_t transform = 0;
+    // The place in the global space in logical pixels, where the compositor tells it (XDG
+    // output): with a fractional scale it is not the mode divided by the whole-number scale.
+    bool logical = false;
+    int32_t logicalX = 0, logicalY = 0, logicalWidth = 0, logicalHeight = 0;
 };
 
 struct Toplevels;
@@ -31,6 +36,7 @@ struct Connection {
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
     zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
+    zxdg_output_manager_v1* outputManager = nullptr;
     std::vector<Output*> outputs;
     Toplevels* toplevels = nullptr;
     bool lost = false;  // the compositor went away or refused a request; nothing more is sent

@@ -24,6 +24,12 @@ TEST(OutputLayout, BoxesEveryOutputInLogicalPixels) {
         {"one turned, left of the origin",
          {{nullptr, -1080, -200, 1920, 1080, 1, 1}, {nullptr, 0, 0, 1280, 800, 1, 0}},
          {-1080, -200, 2360, 1920}},
+        // Scaled by 1.5, which the output's whole-number scale rounds up to 2; its logical
+        // place says what the compositor does.
+        {"told its logical place",
+         {{nullptr, 0, 0, 1920, 1200, 2, 0, true, 0, 0, 1280, 800},
+          {nullptr, 1280, 0, 1280, 800, 1, 0, true, 1280, 100, 1280, 800}},
+         {0, 0, 2560, 900}},
     };
     for (const auto& c : cases) {
         Connection connection;

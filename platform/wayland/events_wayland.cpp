@@ -6,6 +6,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 #include "platform/posix/sleep_posix.h"
@@ -112,6 +113,7 @@ Source* openedSource() {
         source->keyboard = keyboard;
         source->pointer = createPointer(c);
         roundtrip(c);
+        source->devicesSettled = posix::MonotonicClock::now() + devicesSettle;
         cleanUpAtEnd(*source);
         return source;
     }();
@@ -124,6 +126,12 @@ void postEvent(const EventRecord& event) {
     const std::lock_guard<std::timed_mutex> lock{connectionLock()};
     Source& source = *static_cast<Source*>(event.source);
     if (source.connection->lost || event.repeatsText()) return;
+    // With no keyboard or pointer on the seat before the helper's, each client asks for its own
+    // when they appear, and gets no events until it has one: the first key after start-up was
+    // seen lost.
+    if (posix::MonotonicClock::now() < source.devicesSettled) {
+        std::this_thread::sleep_until(source.devicesSettled);
+    }
     source.postStarted = posix::MonotonicClock::now();
     bool newKeymap = false;
     switch (event.kind) {

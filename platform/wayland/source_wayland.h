@@ -2,6 +2,7 @@
 // pointer, and what the backend keeps about them for the life of the process.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -34,7 +35,13 @@ struct Source : platform::EventSource {
     std::optional<posix::MonotonicClock::time_point> postStarted;
     // A high surrogate that ended the last typed string, waiting for its low half.
     char16_t pendingHigh = 0;
+    // Until then clients may still be taking up the keyboard and pointer that the new devices
+    // gave the seat, and would miss what is sent.
+    posix::MonotonicClock::time_point devicesSettled;
 };
+
+// How long clients get to take up a seat's new keyboard and pointer.
+constexpr std::chrono::milliseconds devicesSettle{100};
 
 // The source made at start-up, or null.
 Source* openedSource();

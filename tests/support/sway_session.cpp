@@ -65,13 +65,13 @@ Sockets socketsIn(const fs::path& runtime) {
 
 bool SwaySession::available() { return access(swayPath, X_OK) == 0; }
 
-SwaySession::SwaySession() {
+SwaySession::SwaySession(const std::string& configuration) {
     if (!available() || folder_.path().empty()) return;
     const fs::path runtime = folder_ / "sway-runtime";
     fs::create_directory(runtime);
     fs::create_directory(folder_ / "client-runtime");
     chmod((folder_ / "client-runtime").c_str(), 0700);
-    std::ofstream(folder_ / "config") << config;
+    std::ofstream(folder_ / "config") << config << configuration;
     // sway goes with the test, also when the test crashes.
     std::vector<std::string> argv = {"/usr/bin/setpriv", "--pdeathsig", "TERM"};
     if (geteuid() == 0) {
@@ -97,11 +97,15 @@ SwaySession::SwaySession() {
                                                               {"DISPLAY", std::nullopt},
                                                               {"SWAYSOCK", std::nullopt}});
     if (!sway_->started()) return;
-    // The IPC socket comes once the outputs are set up, after the Wayland socket.
+    // The IPC socket comes once the outputs are set up, after the Wayland socket, and answers
+    // once the event loop runs. A termination signal before that is lost: sway would then
+    // never end.
     Sockets sockets;
     if (!waitUntil([&] {
             sockets = socketsIn(runtime);
-            return !sockets.display.empty() && !sockets.ipc.empty();
+            return !sockets.display.empty() && !sockets.ipc.empty() &&
+                   runToEnd({"/usr/bin/swaymsg", "-s", sockets.ipc, "-t", "get_version"}, "")
+                           .status == 0;
         })) {
         return;
     }

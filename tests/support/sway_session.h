@@ -15,7 +15,8 @@ namespace support {
 
 class SwaySession {
 public:
-    SwaySession();
+    // `configuration` goes after the usual lines of sway's configuration.
+    explicit SwaySession(const std::string& configuration = "");
     ~SwaySession();
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;

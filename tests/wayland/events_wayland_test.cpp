@@ -106,6 +106,22 @@ TEST_F(PointerWaylandTest, MoveClickAndDragArriveWhereSent) {
     EXPECT_EQ(helper->finish(), 0);
 }
 
+TEST_F(PointerWaylandTest, MovesLandWhereSentOnAFractionallyScaledOutput) {
+    // 1280 by 800 pixels at 1.5 make 853 by 533 logical ones; the output's whole-number scale
+    // says 2.
+    session_.reset();
+    session_ = std::make_unique<support::SwaySession>("output HEADLESS-1 scale 1.5\n");
+    ASSERT_TRUE(session_->running());
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForExactPlaces(*helper, *probe));
+    for (const auto& [x, y] : {std::pair{200, 150}, {840, 250}, {5, 290}}) {
+        perform(*helper, {{"cmd", "move"}, {"x", x}, {"y", y}});
+        EXPECT_EQ(arrival(askProbe(*probe, "events")), (json{x, y})) << x << "," << y;
+    }
+    EXPECT_EQ(helper->finish(), 0);
+}
+
 TEST_F(PointerWaylandTest, ScrollTurnsEachWheelItsOwnWay) {
     auto probe = startProbe("org.example.Probe");
     auto helper = startHelper();
