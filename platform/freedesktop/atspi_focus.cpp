@@ -129,6 +129,10 @@ void forEachApplication(bool displayNamesBus, Visit visit) {
     GError* error = nullptr;
     const Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return;
+    // The library keeps the desktop's children from the first look and hears of new ones only
+    // through signals it may never have asked for: an application that joined later would stay
+    // unseen. Each look asks afresh.
+    atspi_accessible_clear_cache(desktop.get());
     const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
     if (failed(error, "atspi_accessible_get_child_count")) return;
     for (gint i = 0; i < count; ++i) {
