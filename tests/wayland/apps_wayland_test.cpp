@@ -116,20 +116,31 @@ constexpr std::chrono::seconds joinsTheBus{30};
 // accessibility bus starts on it.
 class SessionBus {
 public:
-    SessionBus() : bus_{{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"}} {
-        if (const std::optional<std::string> address = bus_.readLine()) {
-            setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
-        }
+    // The accessibility bus launcher puts its socket in the runtime folder, or in the home
+    // folder's cache: each test's bus gets folders of its own under `folder`, or the buses of
+    // tests running side by side would take each other's place.
+    explicit SessionBus(const std::filesystem::path& folder)
+        : bus_{{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
+               privateFolders(folder)} {
+        const std::optional<std::string> address = bus_.readLine();
+        if (!address) return;
+        setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
     }
     ~SessionBus() { unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
     bool running() const { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
 
 private:
+    static support::EnvironmentChanges privateFolders(const std::filesystem::path& folder) {
+        std::filesystem::create_directories(folder / "runtime");
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+        return {{"XDG_RUNTIME_DIR", (folder / "runtime").string()}, {"HOME", folder.string()}};
+    }
+
     support::ChildProcess bus_;
 };
 
 TEST_F(AppsWaylandTest, WithoutSwayTheOwnersComeFromTheAccessibilityBus) {
-    SessionBus bus;
+    SessionBus bus{data_ / "bus"};
     ASSERT_TRUE(bus.running());
     auto probe = startProbe("org.example.First", true);
     support::EnvironmentChanges withoutSway = entries_;
@@ -151,10 +162,12 @@ TEST_F(AppsWaylandTest, WithoutSwayTheOwnersComeFromTheAccessibilityBus) {
 }
 
 TEST_F(AppsWaylandTest, SecureFocusFollowsAPasswordEntryOnTheAccessibilityBus) {
-    SessionBus bus;
+    SessionBus bus{data_ / "bus"};
     ASSERT_TRUE(bus.running());
     auto probe = startProbe("org.example.Secret", true);
-    auto helper = startHelper();
+    // What the helper saw of the bus, for a failure to show.
+    const std::string trace = (data_ / "trace").string();
+    auto helper = startHelper({{"INPUT_HELPER_TRACE", trace}});
     ASSERT_TRUE(waitForFocus(*probe));
     const json secure = {{"ok", true}, {"secure", true}};
     const json notSecure = {{"ok", true}, {"secure", false}};
@@ -171,7 +184,8 @@ TEST_F(AppsWaylandTest, SecureFocusFollowsAPasswordEntryOnTheAccessibilityBus) {
                 return ask(*helper, {{"cmd", "secureFocus"}}) == want;
             },
             joinsTheBus))
-            << entry;
+            << entry << "\n"
+            << support::runToEnd({"/usr/bin/tail", "-4", trace}, "").out;
     }
     EXPECT_EQ(helper->finish(), 0);
 }
