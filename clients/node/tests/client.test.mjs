@@ -121,7 +121,9 @@ describe("time limits", () => {
       [{ cmd: "scroll" }, 30],
       [{ cmd: "type", text: "" }, 0],
       [{ cmd: "type", text: "x".repeat(16) }, 8],
-      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 16],
+      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 2016],
+      [{ cmd: "type", text: "x".repeat(16) + "é" }, 1016],
+      [{ cmd: "type", text: "中".repeat(4000) }, 252000],
       [{ cmd: "key", keys: "a" }, 20],
       [{ cmd: "open", name: "x" }, 10000],
     ];

@@ -152,7 +152,9 @@ def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
         ({"cmd": "scroll"}, 30),
         ({"cmd": "type", "text": ""}, 0),
         ({"cmd": "type", "text": "x" * 16}, 8),
-        ({"cmd": "type", "text": "x" * 15 + "👋"}, 16),
+        ({"cmd": "type", "text": "x" * 15 + "👋"}, 2016),
+        ({"cmd": "type", "text": "x" * 16 + "é"}, 1016),
+        ({"cmd": "type", "text": "中" * 4000}, 252000),
         ({"cmd": "key", "keys": "a"}, 20),
         ({"cmd": "open", "name": "x"}, 10000),
     ]
