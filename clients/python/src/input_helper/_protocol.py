@@ -19,6 +19,8 @@ LAUNCH_WAIT = 10.0
 # application to have handled the key's last press: a long text outside ASCII takes far longer
 # than its pauses (a few thousand CJK characters, tens of seconds), and must not be cut short.
 REBIND_WAIT = 1.0
+# How long a helper that did not answer in time has to end after SIGTERM before it is killed.
+TERMINATION_GRACE = 2.0
 
 
 def locate_helper(env: Mapping[str, str]) -> str:
