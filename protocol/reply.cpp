@@ -202,7 +202,9 @@ bool writeReply(const Value& id, const Reply& reply, std::string& out) {
     // `{"key":` or `,"key":` in one append; the keys are the protocol's own short names, which
     // need no escape.
     auto name = [&](std::string_view key) {
-        char text[32] = {first ? '{' : ',', '"'};
+        char text[32];
+        text[0] = first ? '{' : ',';
+        text[1] = '"';
         const std::size_t length = std::min(key.size(), sizeof text - 4);
         std::memcpy(text + 2, key.data(), length);
         std::memcpy(text + 2 + length, "\":", 2);
