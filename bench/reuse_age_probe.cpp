@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
     if (argc > 1) platform::x11::spareReuseAge = std::chrono::microseconds(std::atoll(argv[1]));
+    if (argc > 2) platform::x11::spareSettleTime = std::chrono::microseconds(std::atoll(argv[2]));
     program::startUp();
     return protocol::runLoop(stdin);
 }

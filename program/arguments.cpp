@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "text/utf8.h"
@@ -56,6 +57,15 @@ std::optional<double> number(const std::string& argument) {
     const char* end = argument.data() + argument.size();
     const auto [stop, error] = std::from_chars(argument.data(), end, value);
     if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// An integer as a JSON integer, as a parent would write it; anything else as the double.
+nlohmann::json jsonNumber(const std::string& argument, double value) {
+    int64_t integer = 0;
+    const char* end = argument.data() + argument.size();
+    const auto [stop, error] = std::from_chars(argument.data(), end, integer);
+    if (error == std::errc{} && stop == end) return integer;
     return value;
 }
 
@@ -191,7 +201,7 @@ Invocation readArguments(const std::vector<std::string>& arguments) {
             if (!text::isValidUtf8(argument)) return failure(field + " is not valid UTF-8");
             request[field] = argument;
         } else if (const std::optional<double> value = number(argument)) {
-            request[field] = *value;
+            request[field] = jsonNumber(argument, *value);
         } else {
             return failure(field + " must be a number, not " + shownArgument(argument));
         }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace program {
 
 namespace {
@@ -22,14 +24,21 @@ TEST(ReadArguments, MakesTheRequestALineWouldCarry) {
     };
     const Case cases[] = {
         {"ping", R"({"cmd":"ping"})"},
+        {"perms", R"({"cmd":"perms"})"},
         {"promptAccessibility", R"({"cmd":"promptAccessibility"})"},
-        {"appAt 10 -20.5", R"({"cmd":"appAt","x":10.0,"y":-20.5})"},
+        {"frontmost", R"({"cmd":"frontmost"})"},
+        {"secureFocus", R"({"cmd":"secureFocus"})"},
+        {"apps", R"({"cmd":"apps"})"},
+        {"resolve Firefox", R"({"cmd":"resolve","name":"Firefox"})"},
+        {"move 0 0", R"({"cmd":"move","x":0,"y":0})"},
+        {"move 99999999999999999999 0.5", R"({"cmd":"move","x":1e+20,"y":0.5})"},
+        {"appAt 10 -20.5", R"({"cmd":"appAt","x":10,"y":-20.5})"},
         {"click 100 200 --count 2 --right",
-         R"({"button":"right","cmd":"click","count":2,"x":100.0,"y":200.0})"},
-        {"--button=left click 1 2", R"({"button":"left","cmd":"click","x":1.0,"y":2.0})"},
-        {"click 1 2 --right --button right", R"({"button":"right","cmd":"click","x":1.0,"y":2.0})"},
-        {"drag 1 2 3e2 4", R"({"cmd":"drag","x":1.0,"x2":300.0,"y":2.0,"y2":4.0})"},
-        {"scroll 5 6 0 -3", R"({"cmd":"scroll","dx":0.0,"dy":-3.0,"x":5.0,"y":6.0})"},
+         R"({"button":"right","cmd":"click","count":2,"x":100,"y":200})"},
+        {"--button=left click 1 2", R"({"button":"left","cmd":"click","x":1,"y":2})"},
+        {"click 1 2 --right --button right", R"({"button":"right","cmd":"click","x":1,"y":2})"},
+        {"drag 1 2 3e2 4", R"({"cmd":"drag","x":1,"x2":300.0,"y":2,"y2":4})"},
+        {"scroll 5 6 0 -3", R"({"cmd":"scroll","dx":0,"dy":-3,"x":5,"y":6})"},
         {"type -- --help", R"({"cmd":"type","text":"--help"})"},
         {"type -", R"({"cmd":"type","text":"-"})"},
         {"key cmd+shift+t", R"({"cmd":"key","keys":"cmd+shift+t"})"},

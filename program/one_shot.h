@@ -8,6 +8,6 @@ namespace program {
 // Performs the request, writes its reply as one line (indented over several when `pretty`) and
 // answers the exit status: 0 for an "ok" reply, 1 for an error reply or one that cannot be
 // written.
-int runOnce(nlohmann::json request, bool pretty);
+int runOnce(const nlohmann::json& request, bool pretty);
 
 }  // namespace program

@@ -16,6 +16,7 @@
 
 #include "scratch_folder.h"
 #include "text_window.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -128,17 +129,22 @@ TEST_F(KeyX11Test, TerminationSignalEndsTheHelperWhileTheServerDoesNotAnswer) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
-TEST_F(KeyX11Test, StartUpRestoresSpareKeycodesAKilledRunLeftBound) {
-    const auto before = keymap();
-    {
+// A run killed in the middle of "type" cannot clean up; the next start gives back exactly what
+// its record on the server says it lent, whatever the keysyms (Latin-1 ones look like a real key).
+TEST_F(KeyX11Test, StartUpRestoresExactlyWhatAKilledRunLent) {
+    const std::string before = keymap();
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "éßÿ Жящ 😀🐱 ";
+    for (int run = 0; run < 2; ++run) {
         auto helper = startHelper();
-        perform(*helper, {{"cmd", "type"}, {"text", "Жѣ日本😀"}});
-        EXPECT_NE(keymap(), before);
+        helper->writeLine(nlohmann::json{{"id", 2}, {"cmd", "type"}, {"text", text}}.dump());
+        ASSERT_TRUE(support::waitUntil([&] { return rootHas("_INPUT_HELPER_SPARE_KEYCODES"); }));
         helper->kill(SIGKILL);
     }
     EXPECT_NE(keymap(), before);
     auto helper = startHelper();
     EXPECT_EQ(keymap(), before);
+    EXPECT_FALSE(rootHas("_INPUT_HELPER_SPARE_KEYCODES"));
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "text_window.h"
 #include "typing_texts.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -83,6 +85,53 @@ TEST_F(TypingX11Test, CapsLockAndAShiftHeldElsewhereChangeNothing) {
     perform(*helper, {{"cmd", "type"}, {"text", text}});
     tap(XK_Shift_L, false);
     EXPECT_EQ(askProbe(*probe, "text"), text) << "Shift";
+}
+
+// 48 distinct letters outside the keymap, more than the spare keycodes alone can carry.
+std::string distinctLetters() {
+    std::string text;
+    for (char32_t c = 0x0410; c < 0x0440; ++c) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
+int pressesWith(const std::vector<KeyReceived>& keys, unsigned modifier) {
+    return static_cast<int>(std::count_if(keys.begin(), keys.end(), [&](const KeyReceived& key) {
+        return (key.state & modifier) != 0;
+    }));
+}
+
+// A spare keycode carries two characters, the second pressed with Shift, and nothing else held.
+TEST_F(TypingX11Test, SpareKeycodesCarryTwoCharactersEach) {
+    const std::string before = keymap();
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
+    window.settle();
+    EXPECT_EQ(window.text(), distinctLetters());
+    const std::vector<KeyReceived> keys = window.keys();
+    EXPECT_GT(pressesWith(keys, ShiftMask), 0);
+    EXPECT_EQ(pressesWith(keys, ~(ShiftMask | 0u)), 0);
+    helper->finish();
+    EXPECT_EQ(keymap(), before);
+}
+
+// While the helper waits for its next request, other clients find the spare keycodes empty.
+TEST_F(TypingX11Test, GivesTheSpareKeycodesBackWhenIdle) {
+    const std::string before = keymap();
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
+    EXPECT_TRUE(support::waitUntil([&] { return keymap() == before; }));
+    EXPECT_FALSE(rootHas("_INPUT_HELPER_SPARE_KEYCODES"));
+    // and binds them again for the next text
+    perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
+    window.settle();
+    EXPECT_EQ(window.text(), distinctLetters() + distinctLetters());
 }
 
 TEST_F(TypingX11Test, FollowsKeymapChangesOfOtherClients) {

@@ -1,5 +1,7 @@
 #include "x11_fixture.h"
 
+#include <algorithm>
+
 void X11Test::SetUp() {
     if (!support::XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
     server_ = std::make_unique<support::XServer>();
@@ -61,13 +63,19 @@ std::vector<int> X11Test::keysDown() {
     return down;
 }
 
-std::vector<std::vector<KeySym>> X11Test::keymap() {
-    int min = 0, max = 0, per = 0;
-    XDisplayKeycodes(display_, &min, &max);
-    KeySym* keysyms = XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &per);
-    std::vector<std::vector<KeySym>> rows;
-    for (int i = 0; i <= max - min; ++i)
-        rows.emplace_back(keysyms + i * per, keysyms + (i + 1) * per);
-    XFree(keysyms);
-    return rows;
+std::string X11Test::keymap() {
+    const support::Run dump =
+        support::runToEnd({"/usr/bin/xkbcomp", "-xkb", server_->display(), "-"}, "",
+                          support::onDisplay(server_->display()));
+    EXPECT_EQ(dump.status, 0) << "xkbcomp";
+    return dump.out;
+}
+
+bool X11Test::rootHas(const char* property) {
+    int count = 0;
+    Atom* atoms = XListProperties(display_, DefaultRootWindow(display_), &count);
+    const Atom wanted = XInternAtom(display_, property, False);
+    const bool found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    if (atoms) XFree(atoms);
+    return found;
 }

@@ -33,7 +33,11 @@ protected:
     // Keycodes that any device holds down.
     std::vector<int> keysDown();
     // The whole keyboard mapping, one row of keysyms per keycode.
-    std::vector<std::vector<KeySym>> keymap();
+    // The whole keyboard description the server holds (key types, symbols, actions, the
+    // modifier map), as xkbcomp writes it out.
+    std::string keymap();
+    // Whether the root window has the property.
+    bool rootHas(const char* property);
 
     std::unique_ptr<support::XServer> server_;
     Display* display_ = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/trace.h"
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
+#include "platform/x11/input/spare_idle_x11.h"
 
 namespace platform::x11 {
 
@@ -88,7 +89,7 @@ void cleanUp(EventSource& source) {
     if (source.lost) return;
     releaseHeld(source);
     source.combos.clear();
-    restoreSpares(source.display, source.keymap, source.spares);
+    restoreSpares(source.display, source.spares, {});
 }
 
 void cleanUpAtExit() {
@@ -120,6 +121,7 @@ void prepareSource(EventSource& source) {
     releaseXTestDevices(source.display);
     findSpares(source.display, source.keymap, source.spares);
     watchTerminationSignals(source);
+    startIdleRestore(source);
     std::atexit(cleanUpAtExit);
 }
 

@@ -1,11 +1,11 @@
-// Event operations on X11: an event records what the input rules set on it, and posting
-// performs it with XTest on the display that stands as the source.
+// Events on X11: posting performs what an event records with XTest on the display that stands
+// as the source.
 #include "platform/x11/input/events_x11.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,25 +14,13 @@
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
 #include "platform/x11/input/pointer_x11.h"
+#include "platform/x11/input/spare_idle_x11.h"
 #include "platform/x11/input/unicode_typing_x11.h"
 #include "platform/xkb/us_keysyms_xkb.h"
 
 namespace platform::x11 {
 
-struct PostedEvent : platform::Event {
-    enum class Kind { mouse, scroll, key } kind = Kind::mouse;
-    EventSource* source = nullptr;
-    MouseType mouseType = MouseType::moved;
-    MouseButton button = MouseButton::left;
-    Point at;
-    int32_t verticalLines = 0;
-    int32_t horizontalLines = 0;
-    uint16_t keyCode = 0;
-    bool keyDown = false;
-    uint64_t flags = 0;
-    bool carriesText = false;
-    std::u16string text;
-};
+using session::EventRecord;
 
 namespace {
 
@@ -55,16 +43,19 @@ std::optional<KeyCode> modifierKeycode(const EventSource& source, KeySym keysym)
     return stroke->keycode;
 }
 
-// The key's stroke on the current keymap, or a spare bound to its keysym.
+// The key's stroke on the current keymap, or a spare of its own bound to its keysym, which the
+// modifiers of the combination cannot change, once the binding has settled.
 std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
-    if (const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym)) return stroke;
-    const std::optional<KeyCode> spare =
-        spareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
+    const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
+    if (stroke && !isSpare(source.spares, stroke->keycode)) return stroke;
+    const std::optional<SpareStroke> spare =
+        wholeSpareFor(source.display, source.spares, keysym, source.heldKeys);
     if (!spare) return std::nullopt;
-    return Stroke{*spare, false};
+    if (SpareClock::now() < spare->settled) std::this_thread::sleep_until(spare->settled);
+    return Stroke{spare->keycode, false};
 }
 
-void pressWithModifiers(EventSource& source, const PostedEvent& event, KeySym keysym) {
+void pressWithModifiers(EventSource& source, const EventRecord& event, KeySym keysym) {
     const std::optional<Stroke> stroke = keyStroke(source, keysym);
     if (!stroke) return;
     std::vector<KeyCode> pressed;
@@ -79,15 +70,15 @@ void pressWithModifiers(EventSource& source, const PostedEvent& event, KeySym ke
     }
     if (stroke->shift) press(XK_Shift_L);
     pressKey(source, stroke->keycode);
-    notePressed(source.spares, stroke->keycode);
+    notePressed(source.spares, stroke->keycode, 0);
     source.combos.push_back({event.keyCode, stroke->keycode, std::move(pressed)});
 }
 
-void releaseWithModifiers(EventSource& source, const PostedEvent& event) {
+void releaseWithModifiers(EventSource& source, const EventRecord& event) {
     for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
         if (combo->code != event.keyCode) continue;
         releaseKey(source, combo->key);
-        notePressed(source.spares, combo->key);
+        notePressed(source.spares, combo->key, 0);
         for (auto modifier = combo->modifiers.rbegin(); modifier != combo->modifiers.rend();
              ++modifier) {
             releaseKey(source, *modifier);
@@ -97,7 +88,7 @@ void releaseWithModifiers(EventSource& source, const PostedEvent& event) {
     }
 }
 
-void postKey(EventSource& source, const PostedEvent& event) {
+void postKey(EventSource& source, const EventRecord& event) {
     if (event.carriesText) {
         // The characters are typed on key-down; the key-up that carries them again adds nothing.
         if (event.keyDown) typeUnits(source, event.text.data(), event.text.size());
@@ -111,17 +102,8 @@ void postKey(EventSource& source, const PostedEvent& event) {
         releaseWithModifiers(source, event);
     }
     XSync(source.display, False);
+    restoreWhenIdle(source);
 }
-
-PostedEvent* newEvent(platform::EventSource* opaque, PostedEvent::Kind kind) {
-    if (!opaque) return nullptr;
-    auto* event = new PostedEvent;
-    event->kind = kind;
-    event->source = static_cast<EventSource*>(opaque);
-    return event;
-}
-
-PostedEvent* own(platform::Event* event) { return static_cast<PostedEvent*>(event); }
 
 }  // namespace
 
@@ -131,67 +113,19 @@ platform::EventSource* createEventSource() {
     return source;
 }
 
-platform::Event* createMouseEvent(platform::EventSource* source, MouseType type, Point at,
-                                  MouseButton button) {
-    PostedEvent* event = newEvent(source, PostedEvent::Kind::mouse);
-    if (event) {
-        event->mouseType = type;
-        event->button = button;
-        event->at = at;
-    }
-    return event;
-}
-
-platform::Event* createScrollEvent(platform::EventSource* source, int32_t wheel1, int32_t wheel2) {
-    PostedEvent* event = newEvent(source, PostedEvent::Kind::scroll);
-    if (event) {
-        event->verticalLines = wheel1;
-        event->horizontalLines = wheel2;
-    }
-    return event;
-}
-
-platform::Event* createKeyboardEvent(platform::EventSource* source, uint16_t keyCode,
-                                     bool keyDown) {
-    PostedEvent* event = newEvent(source, PostedEvent::Kind::key);
-    if (event) {
-        event->keyCode = keyCode;
-        event->keyDown = keyDown;
-    }
-    return event;
-}
-
-void setUnicodeString(platform::Event* event, const char16_t* units, std::size_t count) {
-    if (!event) return;
-    own(event)->carriesText = true;
-    own(event)->text.assign(units, count);
-}
-
-void setFlags(platform::Event* event, uint64_t flags) {
-    if (event) own(event)->flags = flags;
-}
-
-void postEvent(platform::Event* opaque) {
-    if (!opaque) return;
-    const PostedEvent* event = own(opaque);
+void postEvent(const EventRecord& event) {
     const std::lock_guard<std::timed_mutex> lock{displayLock()};
-    EventSource& source = *event->source;
+    EventSource& source = *static_cast<EventSource*>(event.source);
     if (source.lost) return;
-    // The key-up that carries a string again sends nothing, and must not move the start of the
-    // pause that follows the typing.
-    if (!(event->kind == PostedEvent::Kind::key && event->carriesText && !event->keyDown)) {
-        source.postStarted = posix::MonotonicClock::now();
-    }
-    switch (event->kind) {
-        case PostedEvent::Kind::mouse:
-            return postMouse(source, event->mouseType, event->button, event->at);
-        case PostedEvent::Kind::scroll:
-            return postScroll(source, event->verticalLines, event->horizontalLines);
-        case PostedEvent::Kind::key:
-            return postKey(source, *event);
+    if (!event.repeatsText()) source.postStarted = posix::MonotonicClock::now();
+    switch (event.kind) {
+        case EventRecord::Kind::mouse:
+            return postMouse(source, event.mouseType, event.button, event.at);
+        case EventRecord::Kind::scroll:
+            return postScroll(source, event.verticalLines, event.horizontalLines);
+        case EventRecord::Kind::key:
+            return postKey(source, event);
     }
 }
-
-void releaseEvent(platform::Event* event) { delete own(event); }
 
 }  // namespace platform::x11

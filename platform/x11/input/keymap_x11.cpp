@@ -62,15 +62,6 @@ bool hasNoKeysyms(const Keymap& keymap, KeyCode keycode) {
     return keymap.perKeycode > 0;
 }
 
-void recordBinding(Keymap& keymap, KeyCode keycode, KeySym keysym) {
-    if (keycode < keymap.minKeycode || keycode > keymap.maxKeycode) return;
-    const auto first = static_cast<std::size_t>((keycode - keymap.minKeycode) * keymap.perKeycode);
-    for (int column = 0; column < keymap.perKeycode; ++column) {
-        keymap.keysyms[first + static_cast<std::size_t>(column)] =
-            column < 2 ? keysym : static_cast<KeySym>(NoSymbol);
-    }
-}
-
 std::optional<Stroke> strokeFor(const Keymap& keymap, KeySym keysym) {
     if (keysym == NoSymbol) return std::nullopt;
     for (int column = 0; column < 2; ++column) {

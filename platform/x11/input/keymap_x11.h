@@ -33,8 +33,6 @@ bool refreshKeymap(Display* display, Keymap& keymap);
 
 KeySym keysymAt(const Keymap& keymap, KeyCode keycode, int column);
 bool hasNoKeysyms(const Keymap& keymap, KeyCode keycode);
-// Mirrors a binding this helper made, so that the next look-up sees it without a round trip.
-void recordBinding(Keymap& keymap, KeyCode keycode, KeySym keysym);
 
 // Looks on the unshifted level first, so that a keysym on both levels is typed without Shift.
 std::optional<Stroke> strokeFor(const Keymap& keymap, KeySym keysym);

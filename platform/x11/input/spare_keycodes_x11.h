@@ -1,46 +1,92 @@
-// Keycodes without keysyms, lent to the keysyms the keymap lacks. A binding stays as a cache
-// (keysym to keycode), and the least recently pressed keycode is rebound only once its last
-// press is old enough that no client can still be reading that press with the new binding.
+// Keycodes without keysyms, lent to the keysyms the keymap lacks. Each spare carries two keysyms,
+// the second reached with Shift; its bindings stay as a cache from one request to the next and
+// are given back once the helper has been idle.
+//
+// A four-level key type, with the second pair reached through the level-3 modifier
+// (ISO_Level3_Shift), would carry twice as many; it was tried, and Chromium, on a machine loaded
+// with other tests, lost every character typed through spares part of the way into a long text
+// in 2 full test runs of 3 (two levels: none in 3).
+//
+// Two races decide when a spare may be pressed and rebound. A client turns a keycode into a
+// keysym only when it processes the event, with the mapping it holds then, so
+//  - a level rebound too soon after its press is read with the new keysym: a level is rebound
+//    only once its last press is `spareReuseAge` old;
+//  - a press that comes before the client has taken in a new binding is read with the old one
+//    (or with none): a new binding is pressed only `spareSettleTime` after it was made.
+// The bindings a chunk of text needs are made together, in one change of the keymap, before its
+// first character is typed, so that the characters already bound are typed while they settle.
 #pragma once
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <chrono>
 #include <optional>
 #include <vector>
+
+#include "platform/x11/input/spare_record_x11.h"
+#include "platform/x11/input/window_ping_x11.h"
 
 namespace platform::x11 {
 
 struct Keymap;
 
-// A client turns a keycode into a keysym only when it processes the event, with the mapping
-// it fetched after the last MappingNotify, so a keycode rebound too soon after its press is
-// read with the new keysym. Found with bench/x11_reuse_age.py against a GTK text view, typing
-// 60 distinct characters outside the keymap: with 17 busy processes on 15 cores, 40 ms garbled
-// 5 rounds of 8 and 60 ms none; with 30, 60 ms garbled 1 of 20 and 80 ms none; with 45, 100 ms
-// garbled 1 of 15 and 120 ms none. 150 ms keeps a margin above the worst of these, and still
-// lets 19 spares type about 125 new characters a second.
-extern std::chrono::microseconds spareReuseAge;
+using SpareClock = std::chrono::steady_clock;
 
-struct SpareSlot {
+// Found with bench/x11_reuse_age.py against a GTK text view, typing 60 distinct characters
+// outside the keymap: with 17 busy processes on 15 cores, 40 ms garbled 5 rounds of 8 and 60 ms
+// none; with 30, 60 ms garbled 1 of 20 and 80 ms none; with 45, 100 ms garbled 1 of 15 and
+// 120 ms none. 150 ms keeps a margin above the worst of these.
+extern std::chrono::microseconds spareReuseAge;
+// Chromium, loaded by 15 busy processes, read 8 to 9 texts of 10 with bindings it had not yet
+// taken in when a new binding was pressed at once; 20 ms after the binding it read none.
+extern std::chrono::microseconds spareSettleTime;
+
+constexpr int spareLevels = 2;
+
+struct SpareKey {
     KeyCode keycode = 0;
-    KeySym bound = NoSymbol;
-    std::chrono::steady_clock::time_point lastPress{};
+    // One keysym for every level and modifier state, for a key pressed with modifiers of a key
+    // combination.
+    bool whole = false;
+    std::array<KeySym, spareLevels> bound{};
+    std::array<SpareClock::time_point, spareLevels> settled{};
+    std::array<SpareClock::time_point, spareLevels> lastPress{};
+    bool lent = false;  // in the record on the server, and changed from its state before
+    KeyBefore before;
 };
 
 struct SparePool {
-    std::vector<SpareSlot> slots;
+    std::vector<SpareKey> keys;
+    SpareClock::time_point lastPress{};
+    SpareRecord record;
+    WindowPing ping;
 };
 
-// Finds the spare keycodes, restoring first any left bound to a Unicode keysym by a run that
-// could not clean up.
+// Where a keysym sits on a spare, and when its binding may be pressed.
+struct SpareStroke {
+    KeyCode keycode = 0;
+    int level = 0;  // 1: pressed with Shift
+    SpareClock::time_point settled{};
+};
+
+// Levels that can be reached with the modifiers held elsewhere: a bit per level.
+unsigned reachableLevels(bool shiftHeld);
+
+// Restores what runs that ended without cleaning up left lent, and finds the spare keycodes.
 void findSpares(Display* display, Keymap& keymap, SparePool& pool);
 
-// The keycode bound to `keysym`, binding the least recently pressed spare not in `held` when
-// none is; waits for that spare's reuse age first, and has the server apply a new binding before
-// it answers. Nothing when every spare is held.
-std::optional<KeyCode> spareFor(Display* display, Keymap& keymap, SparePool& pool, KeySym keysym,
-                                const std::vector<KeyCode>& held);
+// Binds the keysyms that no reachable level carries yet, all in one change of the keymap, on
+// levels not pressed recently (waiting for one to age when there is none) and not carrying
+// another of `keysyms`. Keys in `held` are left alone.
+void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& keysyms,
+                unsigned reachable, const std::vector<KeyCode>& held);
+
+std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, unsigned reachable);
+
+// A key of its own for the keysym, the same on every level, for a press with any modifiers.
+std::optional<SpareStroke> wholeSpareFor(Display* display, SparePool& pool, KeySym keysym,
+                                         const std::vector<KeyCode>& held);
 
 // Reloads the keymap when another client has changed it, and brings the pool in line with the
 // new one: bindings it dropped are forgotten, keycodes it filled leave the pool, keycodes it left
@@ -49,10 +95,15 @@ void followNewKeymap(Display* display, Keymap& keymap, SparePool& pool);
 
 bool isSpare(const SparePool& pool, KeyCode keycode);
 
-// Marks the press of a spare keycode as having reached the server now.
-void notePressed(SparePool& pool, KeyCode keycode);
+// Marks the press of a spare's level (every level of a whole key) as having reached the server
+// now.
+void notePressed(SparePool& pool, KeyCode keycode, int level);
 
-// Gives every bound spare back its empty mapping, once its last press is old enough.
-void restoreSpares(Display* display, Keymap& keymap, SparePool& pool);
+// When the bindings may be given back: the last press of a spare has aged.
+std::optional<SpareClock::time_point> sparesIdleAt(const SparePool& pool);
+
+// Gives every lent spare not in `held` back its state from before, once its last press is old
+// enough, and removes it from the record on the server.
+void restoreSpares(Display* display, SparePool& pool, const std::vector<KeyCode>& held);
 
 }  // namespace platform::x11

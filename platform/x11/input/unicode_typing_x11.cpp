@@ -4,9 +4,12 @@
 #include <X11/keysym.h>
 
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
+#include "platform/x11/input/spare_idle_x11.h"
 
 namespace platform::x11 {
 
@@ -49,34 +52,42 @@ Modifiers currentModifiers(Display* display) {
     return {(state.mods & ShiftMask) != 0, (state.locked_mods & LockMask) != 0, state.locked_group};
 }
 
-// Caps Lock turns the case of every letter a toolkit decodes, a spare's too (the server gives a
-// Unicode pair no level that Lock could select), so it is lifted while the characters are typed
-// and locked again after them. Each event carries the state it was made in, so a client that
-// processes it late still decodes it unlocked.
+// Caps Lock turns the case of every letter a toolkit decodes, a spare's too, so it is lifted
+// while the characters are typed and locked again after them. Each event carries the state it
+// was made in, so a client that processes it late still decodes it unlocked.
 void setCapsLock(Display* display, bool locked) {
     XkbLockModifiers(display, XkbUseCoreKbd, LockMask, locked ? LockMask : 0);
 }
 
-void typeWithSpare(EventSource& source, KeySym keysym) {
-    const std::optional<KeyCode> keycode =
-        spareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
-    if (!keycode) return;
-    pressKey(source, *keycode);
-    releaseKey(source, *keycode);
+// Whether the keysym is typed through a spare: it has no key of its own, or its key would need
+// Shift left out while someone else holds it.
+bool needsSpare(const EventSource& source, KeySym keysym, const Modifiers& held) {
+    const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
+    return !stroke || isSpare(source.spares, stroke->keycode) || (held.shift && !stroke->shift);
+}
+
+void typeWithSpare(EventSource& source, KeySym keysym, const Modifiers& held, unsigned reachable) {
+    const std::optional<SpareStroke> spare = spareStroke(source.spares, keysym, reachable);
+    if (!spare) return;
+    if (SpareClock::now() < spare->settled) std::this_thread::sleep_until(spare->settled);
+    std::vector<KeyCode> levelKeys;
+    if ((spare->level & 1) && !held.shift) {
+        if (const std::optional<Stroke> shift = strokeFor(source.keymap, XK_Shift_L)) {
+            levelKeys.push_back(shift->keycode);
+        }
+    }
+    for (KeyCode key : levelKeys) pressKey(source, key);
+    pressKey(source, spare->keycode);
+    releaseKey(source, spare->keycode);
+    for (auto key = levelKeys.rbegin(); key != levelKeys.rend(); ++key) releaseKey(source, *key);
     XSync(source.display, False);
-    notePressed(source.spares, *keycode);
+    notePressed(source.spares, spare->keycode, spare->level);
 }
 
 void typeKeysym(EventSource& source, KeySym keysym, const Modifiers& held) {
     const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
-    if (!stroke || isSpare(source.spares, stroke->keycode)) return typeWithSpare(source, keysym);
-
-    const bool needShift = stroke->shift;
-    // A Shift someone else holds cannot be lifted without touching their keys; the spare's
-    // binding types the same keysym on both levels.
-    if (held.shift && !needShift) return typeWithSpare(source, keysym);
     const std::optional<Stroke> shift =
-        needShift && !held.shift ? strokeFor(source.keymap, XK_Shift_L) : std::nullopt;
+        stroke->shift && !held.shift ? strokeFor(source.keymap, XK_Shift_L) : std::nullopt;
     if (shift) pressKey(source, shift->keycode);
     pressKey(source, stroke->keycode);
     releaseKey(source, stroke->keycode);
@@ -87,12 +98,8 @@ void typeKeysym(EventSource& source, KeySym keysym, const Modifiers& held) {
 
 void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     followNewKeymap(source.display, source.keymap, source.spares);
-    const Modifiers held = currentModifiers(source.display);
-    if (held.capsLock) setCapsLock(source.display, false);
-    // Keysyms are looked up in the first layout; with another one chosen, the same keycodes would
-    // type that layout's characters. It is chosen again after the characters, as Caps Lock is.
-    if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, 0);
-    for (std::size_t i = 0; i < count && !source.lost; ++i) {
+    std::vector<KeySym> keysyms;
+    for (std::size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         char32_t codePoint = unit;
         if (source.pendingHigh && isLow(unit)) {
@@ -103,11 +110,39 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
             if (isHigh(unit) || isLow(unit)) continue;
         }
         const KeySym keysym = keysymOf(codePoint);
-        if (keysym != NoSymbol) typeKeysym(source, keysym, held);
+        if (keysym != NoSymbol) keysyms.push_back(keysym);
+    }
+    if (keysyms.empty()) return;
+
+    const Modifiers held = currentModifiers(source.display);
+    const unsigned reachable = reachableLevels(held.shift);
+    std::vector<bool> spare(keysyms.size());
+    std::vector<KeySym> unbound;
+    for (std::size_t i = 0; i < keysyms.size(); ++i) {
+        spare[i] = needsSpare(source, keysyms[i], held);
+        if (spare[i]) unbound.push_back(keysyms[i]);
+    }
+    // Every binding the chunk needs is made before its first character, so that they settle
+    // while the characters that have a key already are typed.
+    if (!unbound.empty()) {
+        bindSpares(source.display, source.spares, unbound, reachable, source.heldKeys);
+    }
+
+    if (held.capsLock) setCapsLock(source.display, false);
+    // Keysyms are looked up in the first layout; with another one chosen, the same keycodes would
+    // type that layout's characters. It is chosen again after the characters, as Caps Lock is.
+    if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, 0);
+    for (std::size_t i = 0; i < keysyms.size() && !source.lost; ++i) {
+        if (spare[i]) {
+            typeWithSpare(source, keysyms[i], held, reachable);
+        } else {
+            typeKeysym(source, keysyms[i], held);
+        }
     }
     if (held.capsLock) setCapsLock(source.display, true);
     if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, held.lockedGroup);
     XSync(source.display, False);
+    restoreWhenIdle(source);
 }
 
 }  // namespace platform::x11

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
+
+#include "platform/trace.h"
 
 namespace platform::x11 {
 
@@ -251,6 +255,12 @@ std::optional<Window> activeWindow(Display* display, bool managed) {
 }
 
 void activateWindow(Display* display, Window window, bool managed) {
+    if (tracing()) {
+        char id[24];
+        std::snprintf(id, sizeof id, "0x%lx", window);
+        trace(std::string("x11 activate window=") + id +
+              (managed ? " through the window manager" : " raised and focused, no window manager"));
+    }
     const Window root = DefaultRootWindow(display);
     if (managed) {
         XEvent event{};

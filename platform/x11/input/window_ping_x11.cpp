@@ -1,0 +1,104 @@
+#include "platform/x11/input/window_ping_x11.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+
+#include <algorithm>
+
+namespace platform::x11 {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A lost server fails the connection instead of ending the process.
+void markFailed(Display*, void* ping) { static_cast<WindowPing*>(ping)->failed = true; }
+
+bool connect(WindowPing& ping, const char* displayName) {
+    if (ping.failed) return false;
+    if (ping.display) return true;
+    ping.display = XOpenDisplay(displayName);
+    if (!ping.display) {
+        ping.failed = true;
+        return false;
+    }
+    XSetIOErrorExitHandler(ping.display, markFailed, &ping);
+    ping.active = XInternAtom(ping.display, "_NET_ACTIVE_WINDOW", False);
+    ping.protocols = XInternAtom(ping.display, "WM_PROTOCOLS", False);
+    ping.ping = XInternAtom(ping.display, "_NET_WM_PING", False);
+    return true;
+}
+
+Window activeWindow(WindowPing& ping) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window window = 0;
+    if (XGetWindowProperty(ping.display, DefaultRootWindow(ping.display), ping.active, 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1) {
+        window = static_cast<Window>(*reinterpret_cast<long*>(data));
+    }
+    if (data) XFree(data);
+    return window;
+}
+
+bool takesPings(WindowPing& ping, Window window) {
+    Atom* atoms = nullptr;
+    int count = 0;
+    if (!XGetWMProtocols(ping.display, window, &atoms, &count)) return false;
+    const bool found = std::find(atoms, atoms + count, ping.ping) != atoms + count;
+    XFree(atoms);
+    return found;
+}
+
+bool isAnswer(const WindowPing& ping, const XEvent& event, Window window) {
+    return event.type == ClientMessage && event.xclient.message_type == ping.protocols &&
+           static_cast<Atom>(event.xclient.data.l[0]) == ping.ping &&
+           event.xclient.data.l[1] == ping.stamp &&
+           static_cast<Window>(event.xclient.data.l[2]) == window;
+}
+
+}  // namespace
+
+bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
+                          std::chrono::milliseconds limit) {
+    if (!connect(ping, displayName)) return false;
+    const Window window = activeWindow(ping);
+    if (!window || !takesPings(ping, window)) return false;
+    const Window root = DefaultRootWindow(ping.display);
+    // The answer goes to the root window for its substructure; those events are asked for only
+    // while waiting, so that no others pile up in between.
+    XSelectInput(ping.display, root, SubstructureNotifyMask);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = ping.protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(ping.ping);
+    event.xclient.data.l[1] = ++ping.stamp;
+    event.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(ping.display, window, False, NoEventMask, &event);
+    XFlush(ping.display);
+    const Clock::time_point deadline = Clock::now() + limit;
+    bool answered = false;
+    while (!answered) {
+        while (!answered && XPending(ping.display)) {
+            XNextEvent(ping.display, &event);
+            answered = isAnswer(ping, event, window);
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (answered || left.count() <= 0) break;
+        if (ping.failed) return false;
+        pollfd readable{ConnectionNumber(ping.display), POLLIN, 0};
+        poll(&readable, 1, static_cast<int>(left.count()) + 1);
+    }
+    XSelectInput(ping.display, root, NoEventMask);
+    XSync(ping.display, True);
+    return answered;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,28 @@
+// Asking the application with the keyboard focus whether it has caught up with its events.
+//
+// An application that takes part in _NET_WM_PING answers the ping when it handles it, after
+// every event the server sent it before: its answer shows that the key presses typed into it
+// have all been turned into characters, with the keymap it held for each.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+
+namespace platform::x11 {
+
+struct WindowPing {
+    Display* display = nullptr;  // a connection of its own, opened on first use
+    bool failed = false;         // that connection could not be opened
+    Atom active = 0;
+    Atom protocols = 0;
+    Atom ping = 0;
+    long stamp = 0;
+};
+
+// Pings the active window and waits for its answer, at most `limit`. False when there is no
+// active window, it does not take part in the protocol, or it does not answer in time.
+bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
+                          std::chrono::milliseconds limit);
+
+}  // namespace platform::x11

@@ -1,0 +1,107 @@
+// What "type" makes arrive in the browsers people use, Chromium and Firefox, each showing a page
+// whose text area tells its contents: characters outside the keymap come through spare keycodes,
+// whose new bindings a browser takes in later than a toolkit that reads its events in order.
+// The fixture brings GoogleTest, which must come before Xlib and its macros.
+// clang-format off
+#include "x11_fixture.h"
+// clang-format on
+#include <unistd.h>
+
+#include "wait_until.h"
+
+namespace {
+
+struct Text {
+    const char* name;
+    std::string text;
+};
+
+std::string mixedText() {
+    const std::string parts[] = {
+        "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 ",
+        "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 ",
+        "\U0001F600\U0001F44D\U0001F3FD ",
+        "\u00c5\u00c4\u00d6 \u00e5\u00e4\u00f6 \u00e9\u00f1 ",
+        "\uad6d\uc5b4 \u4e2d\u6587 ",
+        "Hello, world! ",
+        "\u0394\u03b5\u03bb\u03c4\u03b1 \u05e9\u05dc\u05d5\u05dd ",
+    };
+    std::string text;
+    std::size_t characters = 0;
+    for (int round = 0; characters < 500; ++round) {
+        const std::string& part = parts[round % std::size(parts)];
+        for (std::size_t i = 0; i < part.size() && characters < 500; ++characters) {
+            std::size_t length = 1;
+            while (i + length < part.size() && (part[i + length] & 0xC0) == 0x80) ++length;
+            text += part.substr(i, length);
+            i += length;
+        }
+    }
+    return text;
+}
+
+const Text texts[] = {
+    {"latin-1", "\u00c5\u00c4\u00d6 \u00e5\u00e4\u00f6 d\u00e9j\u00e0 \u00e9\u00f1 \u00df\u00ff"},
+    {"cyrillic",
+     "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442"
+     "\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 \u0444\u0440\u0430\u043d"
+     "\u0446\u0443\u0437\u0441\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a, "
+     "\u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e"},
+    {"cjk", "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 \u4e2d\u6587 \ud55c\uad6d\uc5b4"},
+    {"emoji", "abcdefghijklmno\U0001F600 ok \U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7"},
+    {"mixed", mixedText()},
+};
+
+class BrowserTypingTest : public X11Test, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        const std::string program = std::string("/usr/bin/") + GetParam();
+        if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not installed";
+        X11Test::SetUp();
+        windowManager_ = std::make_unique<support::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+            support::onDisplay(server_->display()));
+        ASSERT_TRUE(support::waitUntil([this] { return rootHas("_NET_SUPPORTING_WM_CHECK"); }));
+    }
+
+    void TearDown() override {
+        // The probe ends its browser when its input ends; killed, it would leave it running.
+        if (browser_) browser_->finish();
+        browser_.reset();
+        windowManager_.reset();
+        X11Test::TearDown();
+    }
+
+    // The browser with the page loaded and its text area focused. A browser's first start with
+    // a new profile takes seconds, more on a loaded machine.
+    void startBrowser() {
+        browser_ = std::make_unique<support::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", BROWSER_PROBE_PATH, GetParam()},
+            support::onDisplay(server_->display()));
+        ASSERT_EQ(browser_->readLine(120000), R"("ready")");
+    }
+
+    std::unique_ptr<support::ChildProcess> windowManager_;
+    std::unique_ptr<support::ChildProcess> browser_;
+};
+
+TEST_P(BrowserTypingTest, TextsOutsideTheKeymapArriveExactly) {
+    const std::string before = keymap();
+    ASSERT_NO_FATAL_FAILURE(startBrowser());
+    for (int run = 0; run < 2; ++run) {
+        auto helper = startHelper();
+        for (const Text& t : texts) {
+            perform(*helper, {{"cmd", "type"}, {"text", t.text}});
+            EXPECT_EQ(askProbe(*browser_, "text"), t.text) << t.name << " run " << run;
+        }
+        helper->finish();
+        EXPECT_EQ(keymap(), before) << "a spare keycode is left bound";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, BrowserTypingTest, ::testing::Values("chromium", "firefox-esr"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "chromium" ? "Chromium" : "Firefox";
+                         });
+
+}  // namespace
