@@ -19,7 +19,7 @@ import sys
 import tempfile
 import time
 
-from x11_end_to_end import ASCII, OUTSIDE, row, timed_command, units
+from x11_end_to_end import ASCII, OUTSIDE, pointer_rows, row, timed_command, units
 from xsession import Helper, Lines
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -112,15 +112,7 @@ def main():
         print(f"| {'command':<47} | pauses | total ms | above ms | above % | text")
         print(f"|{'-' * 49}|--------|-----------|----------|---------|------")
 
-        # Clicks far apart in time, so that GTK counts each triple on its own.
-        clicks = []
-        for _ in range(repeats):
-            clicks.append(helper.timed({"cmd": "click", "x": 100, "y": 100, "count": 3}))
-            time.sleep(0.5)
-        row('helper "click" count 3', 270, clicks)
-        drags = [helper.timed({"cmd": "drag", "x": 50, "y": 50, "x2": 450, "y2": 150})
-                 for _ in range(repeats)]
-        row('helper "drag"', 280, drags)
+        pointer_rows(helper, repeats)
         probe.ask_json("focus view")
         probe.text()
 

@@ -37,6 +37,19 @@ def row(name, pauses_ms, samples, note=""):
     print(f"| {name:<47} | {pauses_ms:>6.0f} | {total:>9.1f} | {above:>8.1f} | {share} | {note}")
 
 
+def pointer_rows(helper, repeats):
+    """The rows of a triple click and a drag."""
+    # Clicks far apart in time, so that GTK counts each triple on its own.
+    clicks = []
+    for _ in range(repeats):
+        clicks.append(helper.timed({"cmd": "click", "x": 100, "y": 100, "count": 3}))
+        time.sleep(0.5)
+    row('helper "click" count 3', 270, clicks)
+    drags = [helper.timed({"cmd": "drag", "x": 50, "y": 50, "x2": 450, "y2": 150})
+             for _ in range(repeats)]
+    row('helper "drag"', 280, drags)
+
+
 def timed_command(argv, env):
     start = time.perf_counter()
     subprocess.run(argv, env=env, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -56,15 +69,7 @@ def main():
         print(f"| {'command':<47} | pauses | total ms | above ms | above % | text")
         print(f"|{'-' * 49}|--------|-----------|----------|---------|------")
 
-        # Clicks far apart in time, so that GTK counts each triple on its own.
-        clicks = []
-        for _ in range(repeats):
-            clicks.append(helper.timed({"cmd": "click", "x": 100, "y": 100, "count": 3}))
-            time.sleep(0.5)
-        row('helper "click" count 3', 270, clicks)
-        drags = [helper.timed({"cmd": "drag", "x": 50, "y": 50, "x2": 450, "y2": 150})
-                 for _ in range(repeats)]
-        row('helper "drag"', 280, drags)
+        pointer_rows(helper, repeats)
         # The text view takes the focus back after the clicks.
         helper.timed({"cmd": "click", "x": 300, "y": 300})
         probe.text()

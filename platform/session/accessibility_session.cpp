@@ -26,24 +26,14 @@ const std::string secureTextField = "AXSecureTextField";
 const std::string passwordText = "password text";
 
 int copyFocusedElement(AccessibilityObject** value) {
-    int status = axSuccess;
-    int32_t pid = 0;
-    bool displayNamesBus = false;
-    if (session::onWayland()) {
-        const wayland::ActiveOwner owner = wayland::activeWindowOwner();
-        status = owner.status;
-        pid = owner.pid;
-    } else {
-        const x11::ActiveOwner owner = x11::activeWindowOwner();
-        status = owner.status;
-        pid = owner.pid;
-        displayNamesBus = owner.displayNamesBus;
-    }
-    if (status != axSuccess) return status;
-    std::optional<std::string> role = freedesktop::focusedRoleInProcess(pid, displayNamesBus);
+    const session::ActiveOwner owner =
+        session::onWayland() ? wayland::activeWindowOwner() : x11::activeWindowOwner();
+    if (owner.status != axSuccess) return owner.status;
+    std::optional<std::string> role =
+        freedesktop::focusedRoleInProcess(owner.pid, owner.displayNamesBus);
     if (!role) return cannotComplete;
     if (*role == passwordText) role = secureTextField;
-    *value = new AccessibilityObject{AccessibilityObject::element, pid, std::move(role), {}};
+    *value = new AccessibilityObject{AccessibilityObject::element, owner.pid, std::move(role), {}};
     return axSuccess;
 }
 

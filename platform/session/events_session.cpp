@@ -1,4 +1,4 @@
-// The event operations, handed to the backend of the session.
+// Events on Linux: records of what the input rules set, posted by the backend of the session.
 #include "platform/events.h"
 #include "platform/session/session.h"
 #include "platform/sleep.h"
@@ -11,9 +11,28 @@ EventSource* createEventSource() {
     return session::onWayland() ? wayland::createEventSource() : x11::createEventSource();
 }
 
+namespace {
+
+session::EventRecord* newEvent(EventSource* source, session::EventRecord::Kind kind) {
+    if (!source) return nullptr;
+    auto* event = new session::EventRecord;
+    event->kind = kind;
+    event->source = source;
+    return event;
+}
+
+session::EventRecord* own(Event* event) { return static_cast<session::EventRecord*>(event); }
+
+}  // namespace
+
 Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButton button) {
-    return session::onWayland() ? wayland::createMouseEvent(source, type, at, button)
-                                : x11::createMouseEvent(source, type, at, button);
+    session::EventRecord* event = newEvent(source, session::EventRecord::Kind::mouse);
+    if (event) {
+        event->mouseType = type;
+        event->button = button;
+        event->at = at;
+    }
+    return event;
 }
 
 // Neither X nor Wayland has a click state: toolkits count clicks by time and distance, which
@@ -21,31 +40,39 @@ Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButt
 void setClickState(Event*, int64_t) {}
 
 Event* createScrollEvent(EventSource* source, int32_t wheel1, int32_t wheel2, int32_t) {
-    return session::onWayland() ? wayland::createScrollEvent(source, wheel1, wheel2)
-                                : x11::createScrollEvent(source, wheel1, wheel2);
+    session::EventRecord* event = newEvent(source, session::EventRecord::Kind::scroll);
+    if (event) {
+        event->verticalLines = wheel1;
+        event->horizontalLines = wheel2;
+    }
+    return event;
 }
 
 Event* createKeyboardEvent(EventSource* source, uint16_t keyCode, bool keyDown) {
-    return session::onWayland() ? wayland::createKeyboardEvent(source, keyCode, keyDown)
-                                : x11::createKeyboardEvent(source, keyCode, keyDown);
+    session::EventRecord* event = newEvent(source, session::EventRecord::Kind::key);
+    if (event) {
+        event->keyCode = keyCode;
+        event->keyDown = keyDown;
+    }
+    return event;
 }
 
 void setUnicodeString(Event* event, const char16_t* units, std::size_t count) {
-    session::onWayland() ? wayland::setUnicodeString(event, units, count)
-                         : x11::setUnicodeString(event, units, count);
+    if (!event) return;
+    own(event)->carriesText = true;
+    own(event)->text.assign(units, count);
 }
 
 void setFlags(Event* event, uint64_t flags) {
-    session::onWayland() ? wayland::setFlags(event, flags) : x11::setFlags(event, flags);
+    if (event) own(event)->flags = flags;
 }
 
 void postEvent(Event* event) {
-    session::onWayland() ? wayland::postEvent(event) : x11::postEvent(event);
+    if (!event) return;
+    session::onWayland() ? wayland::postEvent(*own(event)) : x11::postEvent(*own(event));
 }
 
-void releaseEvent(Event* event) {
-    session::onWayland() ? wayland::releaseEvent(event) : x11::releaseEvent(event);
-}
+void releaseEvent(Event* event) { delete own(event); }
 
 void sleepMicroseconds(uint32_t microseconds) {
     session::onWayland() ? wayland::sleepMicroseconds(microseconds)

@@ -3,6 +3,10 @@
 // back.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/accessibility.h"
+
 namespace platform {
 
 struct EventSource {};
@@ -10,3 +14,16 @@ struct Event {};
 struct RunningApplication {};
 
 }  // namespace platform
+
+namespace platform::session {
+
+// The owner of the active window, as a backend tells it, or the status code that says why there
+// is none. The bus launcher publishes the accessibility bus on the X display it was started
+// for: `displayNamesBus` tells whether it did there.
+struct ActiveOwner {
+    int status = axSuccess;
+    int32_t pid = 0;
+    bool displayNamesBus = false;
+};
+
+}  // namespace platform::session

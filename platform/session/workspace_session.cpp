@@ -1,5 +1,8 @@
-// The running applications, handed to the backend of the session. Bundles, folders and
-// launching are the freedesktop backend's whatever the session.
+// The running applications on Linux: each backend lists them as snapshots of their windows,
+// taken afresh for every call, and brings one forward; their records are the same for both.
+// Bundles, folders and launching are the freedesktop backend's whatever the session.
+#include "platform/freedesktop/app_windows.h"
+#include "platform/session/handles_session.h"
 #include "platform/session/session.h"
 #include "platform/wayland/workspace_wayland.h"
 #include "platform/workspace.h"
@@ -7,45 +10,65 @@
 
 namespace platform {
 
+namespace {
+
+struct SnapshotApp : RunningApplication {
+    explicit SnapshotApp(freedesktop::AppSnapshot s) : snapshot(std::move(s)) {}
+    freedesktop::AppSnapshot snapshot;
+};
+
+const freedesktop::AppSnapshot& of(const RunningApplication& app) {
+    return static_cast<const SnapshotApp&>(app).snapshot;
+}
+
+std::vector<freedesktop::AppSnapshot> snapshots() {
+    return session::onWayland() ? wayland::runningAppSnapshots() : x11::runningAppSnapshots();
+}
+
+template <typename Wanted>
+RunningApp firstApp(Wanted wanted) {
+    for (freedesktop::AppSnapshot& app : snapshots()) {
+        if (wanted(app)) return std::make_shared<SnapshotApp>(std::move(app));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::vector<RunningApp> runningApplications() {
-    return session::onWayland() ? wayland::runningApplications() : x11::runningApplications();
+    std::vector<RunningApp> apps;
+    for (freedesktop::AppSnapshot& app : snapshots()) {
+        apps.push_back(std::make_shared<SnapshotApp>(std::move(app)));
+    }
+    return apps;
 }
 
 RunningApp frontmostApplication() {
-    return session::onWayland() ? wayland::frontmostApplication() : x11::frontmostApplication();
+    return firstApp([](const freedesktop::AppSnapshot& app) { return app.active; });
 }
 
 RunningApp runningApplicationWithPid(int32_t pid) {
-    return session::onWayland() ? wayland::runningApplicationWithPid(pid)
-                                : x11::runningApplicationWithPid(pid);
+    return firstApp([pid](const freedesktop::AppSnapshot& app) { return app.pid == pid; });
 }
 
-std::optional<std::string> localizedName(const RunningApplication& app) {
-    return session::onWayland() ? wayland::localizedName(app) : x11::localizedName(app);
-}
-
+std::optional<std::string> localizedName(const RunningApplication& app) { return of(app).name; }
 std::optional<std::string> bundleIdentifier(const RunningApplication& app) {
-    return session::onWayland() ? wayland::bundleIdentifier(app) : x11::bundleIdentifier(app);
+    return of(app).bundleId;
 }
-
-int32_t processIdentifier(const RunningApplication& app) {
-    return session::onWayland() ? wayland::processIdentifier(app) : x11::processIdentifier(app);
-}
-
-bool isActive(const RunningApplication& app) {
-    return session::onWayland() ? wayland::isActive(app) : x11::isActive(app);
-}
-
+int32_t processIdentifier(const RunningApplication& app) { return of(app).pid; }
+bool isActive(const RunningApplication& app) { return of(app).active; }
 int64_t activationPolicy(const RunningApplication& app) {
-    return session::onWayland() ? wayland::activationPolicy(app) : x11::activationPolicy(app);
+    // Everything else counts as an accessory application.
+    return of(app).regular ? activationPolicyRegular : 1;
 }
-
 std::optional<Url> bundleUrl(const RunningApplication& app) {
-    return session::onWayland() ? wayland::bundleUrl(app) : x11::bundleUrl(app);
+    if (!of(app).bundlePath) return std::nullopt;
+    return Url{*of(app).bundlePath};
 }
 
-void activate(const RunningApplication& app, uint64_t options) {
-    session::onWayland() ? wayland::activate(app, options) : x11::activate(app, options);
+// Neither X nor Wayland has activation options.
+void activate(const RunningApplication& app, uint64_t) {
+    session::onWayland() ? wayland::activate(of(app)) : x11::activate(of(app));
 }
 
 }  // namespace platform

@@ -5,19 +5,14 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/accessibility.h"
+#include "platform/session/handles_session.h"
 
 namespace platform::wayland {
 
 // The compositor took both virtual devices, and is still there.
 bool isProcessTrusted();
 
-// The active window's owner, or the status code that says why there is none.
-struct ActiveOwner {
-    int status = axSuccess;
-    int32_t pid = 0;
-};
-ActiveOwner activeWindowOwner();
+session::ActiveOwner activeWindowOwner();
 
 // The owner of the topmost window at a point, from sway's window places; nothing when there is
 // no window there or no sway to ask.

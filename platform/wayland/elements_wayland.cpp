@@ -11,13 +11,13 @@ bool isProcessTrusted() {
     return source && !source->connection->lost;
 }
 
-ActiveOwner activeWindowOwner() {
+session::ActiveOwner activeWindowOwner() {
     const std::vector<Window> windows = currentWindows();
     if (windows.empty()) return {cannotComplete};
     for (const Window& window : windows) {
         if (!window.activated) continue;
         if (!window.pid) return {cannotComplete};
-        return {axSuccess, *window.pid};
+        return {axSuccess, *window.pid, false};
     }
     return {noValue};
 }

@@ -1,12 +1,11 @@
-// Event operations on Wayland: an event records what the input rules set on it, and posting
-// performs it through the virtual keyboard and pointer.
+// Events on Wayland: posting performs what an event records through the virtual keyboard and
+// pointer.
 #include "platform/wayland/events_wayland.h"
 
 #include <linux/input-event-codes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
-#include <string>
 #include <utility>
 
 #include "platform/posix/sleep_posix.h"
@@ -17,22 +16,7 @@ namespace platform::wayland {
 
 namespace {
 
-struct WaylandEvent : Event {
-    enum class Kind { mouse, scroll, key } kind = Kind::mouse;
-    Source* source = nullptr;
-    MouseType mouseType = MouseType::moved;
-    MouseButton button = MouseButton::left;
-    Point at;
-    int32_t verticalLines = 0;
-    int32_t horizontalLines = 0;
-    uint16_t keyCode = 0;
-    bool keyDown = false;
-    uint64_t flags = 0;
-    bool carriesText = false;
-    std::u16string text;
-};
-
-WaylandEvent* own(Event* event) { return static_cast<WaylandEvent*>(event); }
+using session::EventRecord;
 
 struct ModifierKey {
     uint64_t flag;
@@ -47,7 +31,7 @@ constexpr ModifierKey modifierKeys[] = {
     {eventFlag::shift, XKB_KEY_Shift_L, &ModifierMasks::shift},
 };
 
-void pressCombo(Source& source, const WaylandEvent& event) {
+void pressCombo(Source& source, const EventRecord& event) {
     Keyboard& keyboard = *source.keyboard;
     const std::optional<Stroke> stroke = strokeFor(keyboard.keymap, xkb::usKeysym(event.keyCode));
     if (!stroke) return;
@@ -70,7 +54,7 @@ void pressCombo(Source& source, const WaylandEvent& event) {
     source.combos.push_back(std::move(combo));
 }
 
-void releaseCombo(Source& source, const WaylandEvent& event) {
+void releaseCombo(Source& source, const EventRecord& event) {
     Keyboard& keyboard = *source.keyboard;
     for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
         if (combo->code != event.keyCode) continue;
@@ -85,7 +69,7 @@ void releaseCombo(Source& source, const WaylandEvent& event) {
 }
 
 // Answers whether the compositor has a new keymap to take in.
-bool postKey(Source& source, const WaylandEvent& event) {
+bool postKey(Source& source, const EventRecord& event) {
     // The characters are typed on key-down; the key-up that carries them again adds nothing.
     if (event.carriesText) return typeUnits(source, event.text.data(), event.text.size());
     if (event.keyDown) {
@@ -96,7 +80,7 @@ bool postKey(Source& source, const WaylandEvent& event) {
     return false;
 }
 
-void postMouse(Source& source, const WaylandEvent& event) {
+void postMouse(Source& source, const EventRecord& event) {
     Pointer& pointer = *source.pointer;
     const uint32_t button = event.button == MouseButton::right ? BTN_RIGHT : BTN_LEFT;
     switch (event.mouseType) {
@@ -113,14 +97,6 @@ void postMouse(Source& source, const WaylandEvent& event) {
             if (pointer.placed != event.at) movePointer(*source.connection, pointer, event.at);
             return releaseButton(pointer, button);
     }
-}
-
-WaylandEvent* newEvent(EventSource* source, WaylandEvent::Kind kind) {
-    if (!source) return nullptr;
-    auto* event = new WaylandEvent;
-    event->kind = kind;
-    event->source = static_cast<Source*>(source);
-    return event;
 }
 
 }  // namespace
@@ -144,63 +120,20 @@ Source* openedSource() {
 
 EventSource* createEventSource() { return openedSource(); }
 
-Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButton button) {
-    WaylandEvent* event = newEvent(source, WaylandEvent::Kind::mouse);
-    if (event) {
-        event->mouseType = type;
-        event->button = button;
-        event->at = at;
-    }
-    return event;
-}
-
-Event* createScrollEvent(EventSource* source, int32_t wheel1, int32_t wheel2) {
-    WaylandEvent* event = newEvent(source, WaylandEvent::Kind::scroll);
-    if (event) {
-        event->verticalLines = wheel1;
-        event->horizontalLines = wheel2;
-    }
-    return event;
-}
-
-Event* createKeyboardEvent(EventSource* source, uint16_t keyCode, bool keyDown) {
-    WaylandEvent* event = newEvent(source, WaylandEvent::Kind::key);
-    if (event) {
-        event->keyCode = keyCode;
-        event->keyDown = keyDown;
-    }
-    return event;
-}
-
-void setUnicodeString(Event* event, const char16_t* units, std::size_t count) {
-    if (!event) return;
-    own(event)->carriesText = true;
-    own(event)->text.assign(units, count);
-}
-
-void setFlags(Event* event, uint64_t flags) {
-    if (event) own(event)->flags = flags;
-}
-
-void postEvent(Event* opaque) {
-    if (!opaque) return;
-    const WaylandEvent& event = *own(opaque);
+void postEvent(const EventRecord& event) {
     const std::lock_guard<std::timed_mutex> lock{connectionLock()};
-    Source& source = *event.source;
-    if (source.connection->lost) return;
-    // The key-up that carries a string again sends nothing, and must not move the start of the
-    // pause that follows the typing.
-    if (event.kind == WaylandEvent::Kind::key && event.carriesText && !event.keyDown) return;
+    Source& source = *static_cast<Source*>(event.source);
+    if (source.connection->lost || event.repeatsText()) return;
     source.postStarted = posix::MonotonicClock::now();
     bool newKeymap = false;
     switch (event.kind) {
-        case WaylandEvent::Kind::mouse:
+        case EventRecord::Kind::mouse:
             postMouse(source, event);
             break;
-        case WaylandEvent::Kind::scroll:
+        case EventRecord::Kind::scroll:
             scrollWheels(*source.pointer, event.verticalLines, event.horizontalLines);
             break;
-        case WaylandEvent::Kind::key:
+        case EventRecord::Kind::key:
             newKeymap = postKey(source, event);
             break;
     }
@@ -211,15 +144,13 @@ void postEvent(Event* opaque) {
     // steps of a drag, which sway answers late while it draws the moving pointer, and whose
     // release at the end waits for them all.
     const bool dragStep =
-        event.kind == WaylandEvent::Kind::mouse && event.mouseType == MouseType::leftDragged;
+        event.kind == EventRecord::Kind::mouse && event.mouseType == MouseType::leftDragged;
     if (newKeymap || dragStep) {
         flush(*source.connection);
     } else {
         roundtrip(*source.connection);
     }
 }
-
-void releaseEvent(Event* event) { delete own(event); }
 
 // A pause counts from the start of posting the event before it, as on X11.
 void sleepMicroseconds(uint32_t microseconds) {

@@ -1,18 +1,15 @@
-// The event operations of the Wayland backend, as the Linux selector hands them on.
+// What the events ask of the Wayland backend, as the session hands them on.
 #pragma once
 
-#include "platform/events.h"
+#include <cstdint>
+
+#include "platform/session/event_record_session.h"
 
 namespace platform::wayland {
 
-EventSource* createEventSource();
-Event* createMouseEvent(EventSource* source, MouseType type, Point at, MouseButton button);
-Event* createScrollEvent(EventSource* source, int32_t wheel1, int32_t wheel2);
-Event* createKeyboardEvent(EventSource* source, uint16_t keyCode, bool keyDown);
-void setUnicodeString(Event* event, const char16_t* units, std::size_t count);
-void setFlags(Event* event, uint64_t flags);
-void postEvent(Event* event);
-void releaseEvent(Event* event);
+// The virtual devices on the compositor WAYLAND_DISPLAY names; null unless it offers them.
+platform::EventSource* createEventSource();
+void postEvent(const session::EventRecord& event);
 void sleepMicroseconds(uint32_t microseconds);
 
 }  // namespace platform::wayland

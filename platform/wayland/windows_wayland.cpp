@@ -61,8 +61,10 @@ std::vector<Window> currentWindows() {
     {
         const std::lock_guard<std::timed_mutex> lock{connectionLock()};
         Connection* c = connection();
-        if (!c || !c->toplevels) return {};
+        if (!c || !c->toplevels || c->lost) return {};
         roundtrip(*c);
+        // A compositor that has gone has no windows, whatever it last told.
+        if (c->lost) return {};
         for (const Toplevel* toplevel : c->toplevels->list) {
             toplevels.push_back({toplevel->serial, toplevel->appId, toplevel->title,
                                  toplevel->activated, toplevel->child, std::nullopt});
@@ -77,7 +79,7 @@ std::vector<Window> currentWindows() {
 bool activateWindow(uint64_t serial) {
     const std::lock_guard<std::timed_mutex> lock{connectionLock()};
     Connection* c = connection();
-    if (!c || !c->toplevels || !c->seat) return false;
+    if (!c || !c->toplevels || !c->seat || c->lost) return false;
     roundtrip(*c);
     for (const Toplevel* toplevel : c->toplevels->list) {
         if (toplevel->serial != serial) continue;

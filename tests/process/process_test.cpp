@@ -84,9 +84,10 @@ TEST(Process, EndsQuietlyWhenTheParentClosesItsEnd) {
     // Not killed by SIGPIPE mid-reply, and not left spinning: the call returns.
     support::ChildProcess helper{{HELPER_PATH}};
     helper.closeOutput();
-    std::thread writer([&] { helper.write(requests); });
+    // All of it before the input closes, so that the helper has replies to write; the lines fit
+    // in the pipe.
+    helper.write(requests);
     EXPECT_TRUE(exitedCleanly(helper.finish()));
-    writer.join();
 }
 
 // Resident memory of a live process, in bytes.

@@ -54,6 +54,7 @@ TEST(TraceProcess, NamesEachRequestAndWhatIsTypedOnlyWhenAsked) {
         const char* what;
         std::optional<std::string> showText;
         std::vector<std::string> events;
+        bool byOption = false;  // --trace rather than the variable
     };
     const Case cases[] = {
         {"text hidden",
@@ -74,14 +75,26 @@ TEST(TraceProcess, NamesEachRequestAndWhatIsTypedOnlyWhenAsked) {
           "request cmd=ping id=1 ms=N", "request cmd=type id=\"a b\" ms=N text=\"hunter2\"",
           "request cmd=key id=3 ms=N error=\"unknown key combination\" keys=\"cmd+hunter2\"",
           "request cmd=nope id=0 ms=N error=\"unknown command\"", "exit status=0"}},
+        {"asked for on the command line",
+         std::nullopt,
+         {"start version=0.1.0 protocol", "x11 events display: DISPLAY is not set",
+          "request cmd=ping id=1 ms=N", "request cmd=type id=\"a b\" ms=N",
+          "request cmd=key id=3 ms=N error=\"unknown key combination\"",
+          "request cmd=nope id=0 ms=N error=\"unknown command\"", "exit status=0"},
+         true},
     };
     for (const Case& c : cases) {
         support::ScratchFolder scratch;
-        const support::Run run =
-            support::runToEnd({HELPER_PATH}, requests,
-                              {{"DISPLAY", std::nullopt},
-                               {"INPUT_HELPER_TRACE", (scratch / "trace").string()},
-                               {"INPUT_HELPER_TRACE_TEXT", c.showText}});
+        const std::string trace = (scratch / "trace").string();
+        std::vector<std::string> argv = {HELPER_PATH};
+        support::EnvironmentChanges environment = {{"DISPLAY", std::nullopt},
+                                                   {"INPUT_HELPER_TRACE_TEXT", c.showText}};
+        if (c.byOption) {
+            argv.insert(argv.end(), {"--trace", trace});
+        } else {
+            environment["INPUT_HELPER_TRACE"] = trace;
+        }
+        const support::Run run = support::runToEnd(argv, requests, environment);
         EXPECT_EQ(run.out, replies) << c.what;
         EXPECT_EQ(run.err, "") << c.what;
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << c.what;

@@ -47,6 +47,16 @@ bool readSome(int fd, std::string& into) {
 
 }  // namespace
 
+void placeDescriptor(int fd, int target) {
+    // dup2 onto its own number would leave close-on-exec set, and execve would close it: a pipe
+    // lands on 0, 1 or 2 when the parent runs with that one closed.
+    if (fd == target) {
+        fcntl(fd, F_SETFD, 0);
+    } else {
+        dup2(fd, target);
+    }
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const EnvironmentChanges& environment, Errors errors) {
     // Writing to a child that has gone must fail, not end the test.
@@ -64,14 +74,16 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     std::vector<char*> argp = pointers(args), envp = pointers(env);
     pid_ = fork();
     if (pid_ == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
+        placeDescriptor(toChild[0], 0);
+        placeDescriptor(fromChild[1], 1);
         if (errors == Errors::kept) {
-            dup2(errFromChild[1], 2);
+            placeDescriptor(errFromChild[1], 2);
         } else {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
+            placeDescriptor(open("/dev/null", O_WRONLY | O_CLOEXEC), 2);
         }
+        // Ignored signals stay ignored across execve: the child starts with SIGPIPE as a parent
+        // application would start it, so that it has to ignore it itself.
+        std::signal(SIGPIPE, SIG_DFL);
         execve(argp[0], argp.data(), envp.data());
         _exit(127);
     }
@@ -135,7 +147,20 @@ std::optional<std::string> ChildProcess::ask(const std::string& line, int timeou
 std::string ChildProcess::readToEnd() {
     std::string all = std::move(buffered_);
     buffered_.clear();
-    while (out_ >= 0 && readSome(out_, all)) {
+    // A kept standard error is read alongside: a child that fills that pipe would otherwise wait
+    // for it to drain, and its stdout would never end.
+    pollfd ready[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    std::string* sinks[2] = {&all, &errors_};
+    while (ready[0].fd >= 0) {
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (ready[i].fd >= 0 && ready[i].revents && !readSome(ready[i].fd, *sinks[i])) {
+                ready[i].fd = -1;
+            }
+        }
     }
     return all;
 }

@@ -66,6 +66,10 @@ private:
     int reap();
 };
 
+// Puts `fd` at `target` for a program about to be executed, without close-on-exec. Only
+// async-signal-safe calls: for the child between fork and execve.
+void placeDescriptor(int fd, int target);
+
 // The built helper, or `path`, with `input` written to it and its stdin closed, and everything it
 // wrote on stdout and stderr until it ended.
 struct Run {

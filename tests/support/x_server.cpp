@@ -17,22 +17,21 @@ constexpr const char* xvfb = "/usr/bin/Xvfb";
 bool XServer::available() { return access(xvfb, X_OK) == 0; }
 
 XServer::XServer(const std::vector<std::string>& extraArguments) {
+    // -noreset: the server keeps its keymap when the last client leaves, as a desktop does.
+    std::vector<std::string> argv{xvfb,           "-displayfd", "3",   "-screen", "0",
+                                  "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    // Built before the fork: the child may only make async-signal-safe calls.
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
-        dup2(ready[1], 3);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        // -noreset: the server keeps its keymap when the last client leaves, as a desktop does.
-        std::vector<std::string> argv{xvfb,           "-displayfd", "3",   "-screen", "0",
-                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
-        argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
-        std::vector<char*> args;
-        for (std::string& arg : argv) args.push_back(arg.data());
-        args.push_back(nullptr);
+        placeDescriptor(ready[1], 3);
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        for (int fd : {0, 1, 2}) placeDescriptor(null, fd);
         execv(xvfb, args.data());
         _exit(127);
     }

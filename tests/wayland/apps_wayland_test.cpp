@@ -4,6 +4,7 @@
 // accessibility bus.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,10 @@ TEST_F(AppsWaylandTest, OpenLaunchesADesktopEntryWhoseWindowComesUp) {
     EXPECT_EQ(helper->finish(), 0);
 }
 
+// How long a probe may take to join the accessibility bus: its bus and registry start on demand,
+// which takes seconds on a loaded machine.
+constexpr std::chrono::seconds joinsTheBus{30};
+
 // A session bus of the test's own, for the probes and the helper started while it is set: the
 // accessibility bus starts on it.
 class SessionBus {
@@ -137,7 +142,11 @@ TEST_F(AppsWaylandTest, WithoutSwayTheOwnersComeFromTheAccessibilityBus) {
                           {"pid", probe->pid()},
                           {"active", true}}}}};
     // The probe joins the bus on its own time.
-    EXPECT_TRUE(support::waitUntil([&] { return ask(*helper, {{"cmd", "apps"}}) == want; }));
+    EXPECT_TRUE(support::waitUntil(
+        [&] {
+            return ask(*helper, {{"cmd", "apps"}}) == want;
+        },
+        joinsTheBus));
     EXPECT_EQ(helper->finish(), 0);
 }
 
@@ -157,9 +166,30 @@ TEST_F(AppsWaylandTest, SecureFocusFollowsAPasswordEntryOnTheAccessibilityBus) {
                                       {"password", secure},
                                       {"plain", notSecure}}) {
         EXPECT_EQ(askProbe(*probe, std::string("focus ") + entry), "ok");
-        EXPECT_TRUE(support::waitUntil([&] {
-            return ask(*helper, {{"cmd", "secureFocus"}}) == want;
-        })) << entry;
+        EXPECT_TRUE(support::waitUntil(
+            [&] {
+                return ask(*helper, {{"cmd", "secureFocus"}}) == want;
+            },
+            joinsTheBus))
+            << entry;
+    }
+    EXPECT_EQ(helper->finish(), 0);
+}
+
+TEST_F(AppsWaylandTest, ALostCompositorLeavesNothingRunningAndEveryCommandAnswered) {
+    auto probe = startProbe("org.example.First");
+    auto helper = startHelper(entries_);
+    EXPECT_EQ(app(*helper, {{"cmd", "frontmost"}})["pid"], probe->pid());
+
+    session_.reset();
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(ask(*helper, {{"cmd", "apps"}}), (json{{"ok", true}, {"apps", json::array()}}));
+        EXPECT_EQ(app(*helper, {{"cmd", "frontmost"}}), json::object());
+        EXPECT_EQ(app(*helper, {{"cmd", "appAt"}, {"x", 100}, {"y", 100}}), json::object());
+        EXPECT_EQ(ask(*helper, {{"cmd", "perms"}}), (json{{"ok", true}, {"accessibility", false}}));
+        perform(*helper, {{"cmd", "click"}, {"x", 100}, {"y", 100}});
+        perform(*helper, {{"cmd", "type"}, {"text", "gone \u65e5"}});
+        perform(*helper, {{"cmd", "key"}, {"keys", "ctrl+a"}});
     }
     EXPECT_EQ(helper->finish(), 0);
 }

@@ -1,11 +1,10 @@
-// Event operations on X11: an event records what the input rules set on it, and posting
-// performs it with XTest on the display that stands as the source.
+// Events on X11: posting performs what an event records with XTest on the display that stands
+// as the source.
 #include "platform/x11/input/events_x11.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,20 +20,7 @@
 
 namespace platform::x11 {
 
-struct PostedEvent : platform::Event {
-    enum class Kind { mouse, scroll, key } kind = Kind::mouse;
-    EventSource* source = nullptr;
-    MouseType mouseType = MouseType::moved;
-    MouseButton button = MouseButton::left;
-    Point at;
-    int32_t verticalLines = 0;
-    int32_t horizontalLines = 0;
-    uint16_t keyCode = 0;
-    bool keyDown = false;
-    uint64_t flags = 0;
-    bool carriesText = false;
-    std::u16string text;
-};
+using session::EventRecord;
 
 namespace {
 
@@ -69,7 +55,7 @@ std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
     return Stroke{spare->keycode, false};
 }
 
-void pressWithModifiers(EventSource& source, const PostedEvent& event, KeySym keysym) {
+void pressWithModifiers(EventSource& source, const EventRecord& event, KeySym keysym) {
     const std::optional<Stroke> stroke = keyStroke(source, keysym);
     if (!stroke) return;
     std::vector<KeyCode> pressed;
@@ -88,7 +74,7 @@ void pressWithModifiers(EventSource& source, const PostedEvent& event, KeySym ke
     source.combos.push_back({event.keyCode, stroke->keycode, std::move(pressed)});
 }
 
-void releaseWithModifiers(EventSource& source, const PostedEvent& event) {
+void releaseWithModifiers(EventSource& source, const EventRecord& event) {
     for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
         if (combo->code != event.keyCode) continue;
         releaseKey(source, combo->key);
@@ -102,7 +88,7 @@ void releaseWithModifiers(EventSource& source, const PostedEvent& event) {
     }
 }
 
-void postKey(EventSource& source, const PostedEvent& event) {
+void postKey(EventSource& source, const EventRecord& event) {
     if (event.carriesText) {
         // The characters are typed on key-down; the key-up that carries them again adds nothing.
         if (event.keyDown) typeUnits(source, event.text.data(), event.text.size());
@@ -119,16 +105,6 @@ void postKey(EventSource& source, const PostedEvent& event) {
     restoreWhenIdle(source);
 }
 
-PostedEvent* newEvent(platform::EventSource* opaque, PostedEvent::Kind kind) {
-    if (!opaque) return nullptr;
-    auto* event = new PostedEvent;
-    event->kind = kind;
-    event->source = static_cast<EventSource*>(opaque);
-    return event;
-}
-
-PostedEvent* own(platform::Event* event) { return static_cast<PostedEvent*>(event); }
-
 }  // namespace
 
 platform::EventSource* createEventSource() {
@@ -137,67 +113,19 @@ platform::EventSource* createEventSource() {
     return source;
 }
 
-platform::Event* createMouseEvent(platform::EventSource* source, MouseType type, Point at,
-                                  MouseButton button) {
-    PostedEvent* event = newEvent(source, PostedEvent::Kind::mouse);
-    if (event) {
-        event->mouseType = type;
-        event->button = button;
-        event->at = at;
-    }
-    return event;
-}
-
-platform::Event* createScrollEvent(platform::EventSource* source, int32_t wheel1, int32_t wheel2) {
-    PostedEvent* event = newEvent(source, PostedEvent::Kind::scroll);
-    if (event) {
-        event->verticalLines = wheel1;
-        event->horizontalLines = wheel2;
-    }
-    return event;
-}
-
-platform::Event* createKeyboardEvent(platform::EventSource* source, uint16_t keyCode,
-                                     bool keyDown) {
-    PostedEvent* event = newEvent(source, PostedEvent::Kind::key);
-    if (event) {
-        event->keyCode = keyCode;
-        event->keyDown = keyDown;
-    }
-    return event;
-}
-
-void setUnicodeString(platform::Event* event, const char16_t* units, std::size_t count) {
-    if (!event) return;
-    own(event)->carriesText = true;
-    own(event)->text.assign(units, count);
-}
-
-void setFlags(platform::Event* event, uint64_t flags) {
-    if (event) own(event)->flags = flags;
-}
-
-void postEvent(platform::Event* opaque) {
-    if (!opaque) return;
-    const PostedEvent* event = own(opaque);
+void postEvent(const EventRecord& event) {
     const std::lock_guard<std::timed_mutex> lock{displayLock()};
-    EventSource& source = *event->source;
+    EventSource& source = *static_cast<EventSource*>(event.source);
     if (source.lost) return;
-    // The key-up that carries a string again sends nothing, and must not move the start of the
-    // pause that follows the typing.
-    if (!(event->kind == PostedEvent::Kind::key && event->carriesText && !event->keyDown)) {
-        source.postStarted = posix::MonotonicClock::now();
-    }
-    switch (event->kind) {
-        case PostedEvent::Kind::mouse:
-            return postMouse(source, event->mouseType, event->button, event->at);
-        case PostedEvent::Kind::scroll:
-            return postScroll(source, event->verticalLines, event->horizontalLines);
-        case PostedEvent::Kind::key:
-            return postKey(source, *event);
+    if (!event.repeatsText()) source.postStarted = posix::MonotonicClock::now();
+    switch (event.kind) {
+        case EventRecord::Kind::mouse:
+            return postMouse(source, event.mouseType, event.button, event.at);
+        case EventRecord::Kind::scroll:
+            return postScroll(source, event.verticalLines, event.horizontalLines);
+        case EventRecord::Kind::key:
+            return postKey(source, event);
     }
 }
-
-void releaseEvent(platform::Event* event) { delete own(event); }
 
 }  // namespace platform::x11

@@ -5,21 +5,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/accessibility.h"
+#include "platform/session/handles_session.h"
 
 namespace platform::x11 {
 
 bool isProcessTrusted();
 
-// The active window's owner, or the status code that says why there is none. The bus launcher
-// publishes the accessibility bus on the display it was started for: `displayNamesBus` tells
-// whether it did here.
-struct ActiveOwner {
-    int status = axSuccess;
-    int32_t pid = 0;
-    bool displayNamesBus = false;
-};
-ActiveOwner activeWindowOwner();
+session::ActiveOwner activeWindowOwner();
 
 // The owner of the top-level client window at a point; nothing when there is no window there,
 // an empty owner when the window's owner cannot be told.

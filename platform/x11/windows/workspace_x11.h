@@ -1,20 +1,13 @@
-// The workspace operations of the X11 backend, as the session hands them on: the running
+// What the workspace asks of the X11 backend, as the session hands it on: the running
 // applications are the processes owning top-level client windows.
 #pragma once
 
-#include "platform/workspace.h"
+#include "platform/freedesktop/app_windows.h"
+#include "platform/x11/windows/running_apps_x11.h"
 
 namespace platform::x11 {
 
-std::vector<RunningApp> runningApplications();
-RunningApp frontmostApplication();
-RunningApp runningApplicationWithPid(int32_t pid);
-std::optional<std::string> localizedName(const RunningApplication& app);
-std::optional<std::string> bundleIdentifier(const RunningApplication& app);
-int32_t processIdentifier(const RunningApplication& app);
-bool isActive(const RunningApplication& app);
-int64_t activationPolicy(const RunningApplication& app);
-std::optional<Url> bundleUrl(const RunningApplication& app);
-void activate(const RunningApplication& app, uint64_t options);
+// Asks the window manager to bring the application's topmost window forward with its focus.
+void activate(const freedesktop::AppSnapshot& app);
 
 }  // namespace platform::x11

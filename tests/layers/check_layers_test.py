@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""The layer check on small trees of one include each: what it must report and what it must let
+pass, whichever way the include is written."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-layers"
+
+# (the including file, its include line, whether the check must report it)
+CASES = [
+    ("input/pointer.cpp", '#include "protocol/reply.h"', True),
+    ("input/pointer.cpp", "#include <protocol/reply.h>", True),
+    ("input/pointer.cpp", '#include "../protocol/reply.h"', True),
+    ("input/pointer.cpp", '#  include "program/start_up.h"', True),
+    ("input/pointer.cpp", '#include "platform/x11/input/display_x11.h"', True),
+    ("platform/events.h", '#include "platform/x11/windows/windows_x11.h"', True),
+    ("platform/macos/events_mac.mm", '#import "input/keys.h"', True),
+    ("platform/macos/events_mac.mm", "#import <apps/lookup.h>", True),
+    ("text/utf8.cpp", '#include "platform/text.h"', True),
+    ("protocol/commands.cpp", '#include "input/pointer.h"', False),
+    ("protocol/commands.cpp", "#include <input/pointer.h>", False),
+    ("platform/x11/input/events_x11.cpp", '#include "display_x11.h"', False),
+    ("platform/x11/input/events_x11.cpp", '#include "platform/freedesktop/launch.h"', False),
+    ("platform/macos/events_mac.mm", "#import <AppKit/AppKit.h>", False),
+    ("text/utf8.cpp", "#include <unicode/utf8.h>", False),
+    ("input/pointer_test.cpp", '#include "protocol/reply.h"', False),
+    ("input/pointer.cpp", '// #include "protocol/reply.h"', False),
+]
+
+# Every file an include above may name, so that quoted includes beside a file resolve.
+HEADERS = ["protocol/reply.h", "program/start_up.h", "platform/x11/input/display_x11.h",
+           "platform/x11/windows/windows_x11.h", "input/keys.h", "input/pointer.h",
+           "apps/lookup.h", "platform/text.h", "platform/freedesktop/launch.h"]
+
+
+class CheckLayers(unittest.TestCase):
+    def test_reports_exactly_the_includes_that_reach_up(self):
+        for source, line, reported in CASES:
+            with self.subTest(source=source, line=line), tempfile.TemporaryDirectory() as top:
+                root = pathlib.Path(top)
+                for name in HEADERS + [source]:
+                    (root / name).parent.mkdir(parents=True, exist_ok=True)
+                    (root / name).touch()
+                (root / source).write_text(line + "\n")
+                run = subprocess.run([sys.executable, str(CHECK), top], capture_output=True,
+                                     text=True)
+                self.assertEqual(run.returncode, 1 if reported else 0, run.stdout)
+                if reported:
+                    self.assertIn(f"{source}:1:", run.stdout)
+                    self.assertIn(line.strip(), run.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
