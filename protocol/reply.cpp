@@ -1,7 +1,9 @@
 #include "protocol/reply.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "text/utf8.h"
@@ -196,14 +198,20 @@ void fail(Reply& reply, const char* error) {
 
 bool writeReply(const Value& id, const Reply& reply, std::string& out) {
     const std::size_t start = out.size();
-    char separator = '{';
+    bool first = true;
+    // `{"key":` or `,"key":` in one append; the keys are the protocol's own short names, which
+    // need no escape.
     auto name = [&](std::string_view key) {
-        out += separator;
-        separator = ',';
-        out += '"';
-        out += key;  // the protocol's own names, which need no escape
-        out += "\":";
+        char text[32];
+        text[0] = first ? '{' : ',';
+        text[1] = '"';
+        const std::size_t length = std::min(key.size(), sizeof text - 4);
+        std::memcpy(text + 2, key.data(), length);
+        std::memcpy(text + 2 + length, "\":", 2);
+        out.append(text, length + 4);
+        first = false;
     };
+    auto boolean = [&](bool value) { value ? out.append("true", 4) : out.append("false", 5); };
     // The result keys that sort before `key` (all of them for the empty view at the end).
     std::size_t next = 0;
     auto resultsBefore = [&](std::string_view key) {
@@ -211,7 +219,7 @@ bool writeReply(const Value& id, const Reply& reply, std::string& out) {
             const Reply::Result& result = reply.results[next];
             name(result.key);
             if (const bool* b = std::get_if<bool>(&result.value)) {
-                out += *b ? "true" : "false";
+                boolean(*b);
             } else if (const int* i = std::get_if<int>(&result.value)) {
                 writeInteger(out, *i);
             } else if (!writeTree(out, std::get<json>(result.value))) {
@@ -231,14 +239,14 @@ bool writeReply(const Value& id, const Reply& reply, std::string& out) {
         if (!writeAnyValue(out, id)) return false;
         if (!resultsBefore("ok")) return false;
         name("ok");
-        out += reply.ok ? "true" : "false";
+        boolean(reply.ok);
         return resultsBefore({});
     }();
     if (!written) {
         out.resize(start);
         return false;
     }
-    out += '}';
+    out.push_back('}');
     return true;
 }
 

@@ -72,7 +72,8 @@ SwaySession::SwaySession() {
     fs::create_directory(folder_ / "client-runtime");
     chmod((folder_ / "client-runtime").c_str(), 0700);
     std::ofstream(folder_ / "config") << config;
-    std::vector<std::string> argv = {swayPath, "-c", folder_ / "config"};
+    // sway goes with the test, also when the test crashes.
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--pdeathsig", "TERM"};
     if (geteuid() == 0) {
         const passwd* account = testAccount();
         if (!account) return;
@@ -81,10 +82,10 @@ SwaySession::SwaySession() {
         chmod(folder_.path().c_str(), 0711);
         chmod((folder_ / "config").c_str(), 0644);
         if (chown(runtime.c_str(), account->pw_uid, account->pw_gid) != 0) return;
-        argv.insert(argv.begin(),
-                    {"/usr/bin/setpriv", "--reuid=" + std::to_string(account->pw_uid),
-                     "--regid=" + std::to_string(account->pw_gid), "--clear-groups", "--"});
+        argv.insert(argv.end(), {"--reuid=" + std::to_string(account->pw_uid),
+                                 "--regid=" + std::to_string(account->pw_gid), "--clear-groups"});
     }
+    argv.insert(argv.end(), {"--", swayPath, "-c", folder_ / "config"});
     chmod(runtime.c_str(), 0700);
     sway_ = std::make_unique<ChildProcess>(argv,
                                            EnvironmentChanges{{"XDG_RUNTIME_DIR", runtime.string()},

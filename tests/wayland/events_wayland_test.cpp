@@ -194,4 +194,16 @@ TEST_F(TypingWaylandTest, GtkTextViewReceivesExactlyTheText) {
     }
 }
 
+TEST_F(TypingWaylandTest, TheFirstKeyOfANewKeyboardArrives) {
+    auto probe = startProbe("org.example.Probe");
+    // With no keyboard on the seat before the helper's, the compositor focuses the window with
+    // the helper's keyboard only once that has sent something: a key sent first would be lost.
+    for (int run = 0; run < 3; ++run) {
+        auto helper = startHelper();
+        perform(*helper, {{"cmd", "type"}, {"text", "x"}});
+        EXPECT_EQ(askProbe(*probe, "text"), "x") << "run " << run;
+        EXPECT_EQ(helper->finish(), 0);
+    }
+}
+
 }  // namespace
