@@ -66,6 +66,9 @@ interface Session {
   end(): void;
 }
 
+// How long a helper that did not answer in time has to end after SIGTERM before it is killed.
+const TERMINATION_GRACE_MS = 2000;
+
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
 
 // The helper drops a line it cannot read and never answers it, so what JSON cannot carry
@@ -296,10 +299,16 @@ export class InputHelper extends EventEmitter {
   #timedOut(session: Session, id: number): void {
     const call = session.pending.get(id);
     if (!call) return;
+    // Before the call is settled, so that the helper holds the event loop until it has ended.
+    session.endedBy ??= `ended after "${call.command}" got no reply in time`;
     this.#settled(session, id, call);
     call.reject(new HelperTimeoutError(call.command, call.timeout));
-    session.endedBy ??= `ended after "${call.command}" got no reply in time`;
-    session.child.kill("SIGKILL");
+    // Asked first, so that the helper releases the keys and buttons it holds down; killed only
+    // when it does not end.
+    session.child.kill("SIGTERM");
+    setTimeout(() => {
+      if (!session.over) session.child.kill("SIGKILL");
+    }, TERMINATION_GRACE_MS).unref();
   }
 
   #ended(session: Session, error: HelperExitedError): void {

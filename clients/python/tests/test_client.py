@@ -141,6 +141,23 @@ def test_a_helper_that_does_not_answer_is_ended(start, script):
         helper.ping()
 
 
+@pytest.mark.parametrize(
+    "body, signal",
+    [("exec sleep 1000", "SIGTERM"), ("trap '' TERM; while :; do sleep 0.05; done", "SIGKILL")],
+)
+def test_a_helper_that_does_not_answer_is_asked_to_end_before_it_is_killed(
+    start, script, body, signal
+):
+    # SIGTERM lets the helper release what it holds down; one that ignores it is killed.
+    helper = start(script(body), margin=0.05)
+    with pytest.raises(HelperTimeoutError):
+        helper.ping()
+    assert wait_until(lambda: helper.pid is None)
+    with pytest.raises(HelperExitedError) as caught:
+        helper.ping()
+    assert caught.value.signal == signal
+
+
 def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
     cases = [
         ({"cmd": "ping"}, 0),
@@ -152,7 +169,9 @@ def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
         ({"cmd": "scroll"}, 30),
         ({"cmd": "type", "text": ""}, 0),
         ({"cmd": "type", "text": "x" * 16}, 8),
-        ({"cmd": "type", "text": "x" * 15 + "👋"}, 16),
+        ({"cmd": "type", "text": "x" * 15 + "👋"}, 2016),
+        ({"cmd": "type", "text": "x" * 16 + "é"}, 1016),
+        ({"cmd": "type", "text": "中" * 4000}, 252000),
         ({"cmd": "key", "keys": "a"}, 20),
         ({"cmd": "open", "name": "x"}, 10000),
     ]

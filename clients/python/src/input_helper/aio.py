@@ -3,10 +3,11 @@ helper answers them in the order they were sent."""
 from __future__ import annotations
 
 import asyncio
+import contextlib
 from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
 
 from . import _results as results
-from ._protocol import Options, decode, encode, helper_duration, outcome
+from ._protocol import TERMINATION_GRACE, Options, decode, encode, helper_duration, outcome
 from .errors import HelperExitedError, HelperTimeoutError, exited
 from .records import App, Resolved, RunningApp
 
@@ -82,8 +83,17 @@ class _Session:
         self.pending.pop(request_id, None)
         if self.ended_by is None:
             self.ended_by = f'ended after "{command}" got no reply in time'
+        # Asked first, so that the helper releases the keys and buttons it holds down; killed
+        # only when it does not end.
         if self.ended is None:
-            self.process.kill()
+            with contextlib.suppress(ProcessLookupError):  # it has just ended by itself
+                self.process.terminate()
+            asyncio.get_running_loop().call_later(TERMINATION_GRACE, self._kill)
+
+    def _kill(self) -> None:
+        if self.ended is None:
+            with contextlib.suppress(ProcessLookupError):
+                self.process.kill()
 
     async def close(self) -> None:
         if self.ended_by is None:
