@@ -104,26 +104,27 @@ bool writeScalar(std::string& out, const json& value) {
     }
 }
 
-// An open array or object; a position rather than the library's iterator keeps deep nesting
-// small.
+// An open array or object and how many of its values are written. Objects keep their place in
+// a stack of their own: deep nesting of arrays then costs two words a level.
 struct Frame {
     const json* container;
-    std::size_t index;
-    json::object_t::const_iterator member;
+    std::size_t written;
 };
 
 bool writeTree(std::string& out, const json& value) {
     std::vector<Frame> open;
+    std::vector<json::object_t::const_iterator> members;  // the next of each open object
     // Writes a scalar, or the opening of a container that the loop below then walks.
     auto begin = [&](const json& v) {
         if (v.is_object()) {
             out += '{';
-            open.push_back({&v, 0, v.get_ref<const json::object_t&>().begin()});
+            open.push_back({&v, 0});
+            members.push_back(v.get_ref<const json::object_t&>().begin());
             return true;
         }
         if (v.is_array()) {
             out += '[';
-            open.push_back({&v, 0, {}});
+            open.push_back({&v, 0});
             return true;
         }
         return writeScalar(out, v);
@@ -133,28 +134,29 @@ bool writeTree(std::string& out, const json& value) {
         Frame& top = open.back();
         const json* child = nullptr;
         if (top.container->is_object()) {
-            const auto& members = top.container->get_ref<const json::object_t&>();
-            if (top.member == members.end()) {
+            auto& member = members.back();
+            if (member == top.container->get_ref<const json::object_t&>().end()) {
                 out += '}';
                 open.pop_back();
+                members.pop_back();
                 continue;
             }
-            if (top.index++ != 0) out += ',';
-            if (!writeText(out, top.member->first)) return false;
+            if (top.written++ != 0) out += ',';
+            if (!writeText(out, member->first)) return false;
             out += ':';
-            child = &top.member->second;
-            ++top.member;
+            child = &member->second;
+            ++member;
         } else {
             const auto& elements = top.container->get_ref<const json::array_t&>();
-            if (top.index == elements.size()) {
+            if (top.written == elements.size()) {
                 out += ']';
                 open.pop_back();
                 continue;
             }
-            if (top.index != 0) out += ',';
-            child = &elements[top.index++];
+            if (top.written != 0) out += ',';
+            child = &elements[top.written++];
         }
-        if (!begin(*child)) return false;  // may grow the stack and move `top`
+        if (!begin(*child)) return false;  // may grow the stacks and move `top` and `member`
     }
     return true;
 }
