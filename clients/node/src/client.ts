@@ -193,7 +193,7 @@ export class InputHelper extends EventEmitter {
       checkFields(fields);
       const id = this.#nextId++;
       const line = JSON.stringify({ id, ...fields });
-      const session = this.#session ?? this.#restarted();
+      const session = this.#current();
       const now = performance.now();
       const start = session.pending.size > 0 ? Math.max(now, session.busyUntil) : now;
       session.busyUntil = start + helperDuration(fields);
@@ -220,7 +220,14 @@ export class InputHelper extends EventEmitter {
     return session.ended;
   }
 
-  #restarted(): Session {
+  // A helper being ended after a late reply takes no more calls: they go to a new one when
+  // restarting is asked for.
+  #current(): Session {
+    const running = this.#session;
+    if (running && !running.endedBy) return running;
+    if (!this.#restart && running) {
+      throw new HelperExitedError(`the helper exited (${running.endedBy})`);
+    }
     if (!this.#restart && this.#lastExit) {
       const last = this.#lastExit;
       throw new HelperExitedError(last.message, last.code, last.signal);

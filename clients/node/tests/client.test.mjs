@@ -170,6 +170,23 @@ describe("the helper's life", () => {
   });
 
 
+  it("sends the call after a late reply to a new helper when restarting", async () => {
+    // The first run answers nothing and ignores SIGTERM, so it takes its time to end.
+    const folder = mkdtempSync(join(tmpdir(), "input-helper-retry-"));
+    const twice = join(folder, "late-once");
+    const ran = join(folder, "ran");
+    writeFileSync(
+      twice,
+      `#!/bin/sh\nif [ -e "${ran}" ]; then exec "${helperPath}"; fi\ntouch "${ran}"\n` +
+        "trap '' TERM\nwhile :; do sleep 0.05; done\n",
+    );
+    chmodSync(twice, 0o755);
+    const helper = new InputHelper({ path: twice, env: headless, margin: 1000, restart: true });
+    await assert.rejects(helper.ping(), HelperTimeoutError);
+    assert.equal(await helper.ping(), 1);
+    await helper.close();
+  });
+
   it("rejects the calls in flight when it exits, and restarts when asked", async () => {
     for (const restart of [false, true]) {
       const helper = start({ restart });

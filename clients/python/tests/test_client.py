@@ -160,6 +160,19 @@ def test_a_helper_that_does_not_answer_is_asked_to_end_before_it_is_killed(
     assert caught.value.signal == signal
 
 
+def test_after_a_late_reply_the_next_call_goes_to_a_new_helper_when_restarting(
+    start, script, tmp_path
+):
+    # The first run answers nothing and ignores SIGTERM, so it takes its time to end.
+    ran = tmp_path / "ran"
+    body = f'if [ -e "{ran}" ]; then exec "{HELPER}"; fi\ntouch "{ran}"\n'
+    body += "trap '' TERM\nwhile :; do sleep 0.05; done"
+    helper = start(script(body), margin=1.0, restart=True)
+    with pytest.raises(HelperTimeoutError):
+        helper.ping()
+    assert helper.ping() == 1
+
+
 def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
     cases = [
         ({"cmd": "ping"}, 0),

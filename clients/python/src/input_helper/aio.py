@@ -222,7 +222,14 @@ class AsyncInputHelper:
         if self._starting is not None:
             return await asyncio.shield(self._starting)
         session = self._session
-        if session is not None and (session.ended is None or not self._options.restart):
+        # A helper being ended after a late reply takes no more calls: they go to a new one when
+        # restarting is asked for.
+        ending = session is not None and session.ended is None and session.ended_by is not None
+        if ending and not self._options.restart:
+            raise HelperExitedError(f"the helper exited ({session.ended_by})")
+        if session is not None and not ending and (
+            session.ended is None or not self._options.restart
+        ):
             return session
         self._starting = asyncio.ensure_future(_Session.start(self._options))
         try:

@@ -213,8 +213,15 @@ class InputHelper:
         with self._lock:
             if self._closed:
                 raise HelperExitedError("the helper was closed")
-            if self._session.ended is not None and self._options.restart:
+            session = self._session
+            # A helper being ended after a late reply takes no more calls: they go to a new one
+            # when restarting is asked for.
+            if session.ended is None and session.ended_by is None:
+                return session
+            if self._options.restart:
                 self._session = _Session(self._options)
+            elif session.ended is None:
+                raise HelperExitedError(f"the helper exited ({session.ended_by})")
             return self._session
 
     def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:
