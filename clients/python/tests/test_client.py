@@ -72,6 +72,8 @@ def test_values_json_cannot_carry_are_refused_before_the_helper_sees_them(start)
         lambda: helper.key("\udc00"),
         lambda: helper.move(math.nan, 0),
         lambda: helper.click(0, math.inf),
+        # An integer beyond a double's range: the helper's reader cannot take the line at all.
+        lambda: helper.scroll(0, 0, dy=10**400),
     ]:
         with pytest.raises(ValueError):
             call()

@@ -105,8 +105,15 @@ def helper_duration(request: Mapping[str, Any]) -> float:
 def encode(request: Mapping[str, Any]) -> bytes:
     """The request as one line. The helper drops a line it cannot read and never answers it, so
     what JSON cannot carry faithfully is refused here instead of waiting for a reply that cannot
-    come: NaN and infinities (ValueError), and lone surrogates (ValueError)."""
+    come: NaN and infinities (ValueError), integers beyond a double's range (ValueError), and
+    lone surrogates (ValueError)."""
     fields = {key: value for key, value in request.items() if value is not None}
+    for key, value in fields.items():
+        if isinstance(value, int) and not isinstance(value, bool):
+            try:
+                float(value)
+            except OverflowError:
+                raise ValueError(f'"{key}" lies beyond the range of a double') from None
     text = json.dumps(fields, ensure_ascii=False, allow_nan=False, separators=(",", ":"))
     try:
         return text.encode("utf-8") + b"\n"
