@@ -185,6 +185,86 @@ bool writeAnyValue(std::string& out, const Value& value) {
     return false;
 }
 
+// The reply of most requests: an "id" that is an integer, true, false, null or absent, results
+// that are booleans or integers, and maybe an error text with nothing to escape. Written with
+// plain stores into room made for it at once; false, with nothing written, for any other reply.
+bool writeSmallReply(const Value& id, const Reply& reply, std::string& out) {
+    using Kind = Value::Kind;
+    if (id.kind != Kind::integer && id.kind != Kind::absent && id.kind != Kind::boolean &&
+        id.kind != Kind::null)
+        return false;
+    std::size_t room = 64;  // braces, "id", "ok" and their values
+    for (std::size_t i = 0; i < reply.resultCount; ++i) {
+        if (std::holds_alternative<json>(reply.results[i].value)) return false;
+        room += reply.results[i].key.size() + 16;
+    }
+    const std::string_view error = reply.error ? reply.error : "";
+    for (const char c : error) {
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\' || c == '/') return false;
+    }
+    room += error.size() + 16;
+
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* at = out.data() + start;
+    char separator = '{';
+    auto name = [&](std::string_view key) {
+        *at++ = separator;
+        *at++ = '"';
+        std::memcpy(at, key.data(), key.size());
+        at += key.size();
+        *at++ = '"';
+        *at++ = ':';
+        separator = ',';
+    };
+    auto put = [&](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    auto boolean = [&](bool value) { value ? put("true") : put("false"); };
+    auto integer = [&](auto value) { at = std::to_chars(at, at + 24, value).ptr; };
+    std::size_t next = 0;
+    auto resultsBefore = [&](std::string_view key) {
+        for (; next < reply.resultCount && (key.empty() || reply.results[next].key < key); ++next) {
+            name(reply.results[next].key);
+            if (const bool* b = std::get_if<bool>(&reply.results[next].value)) {
+                boolean(*b);
+            } else {
+                integer(std::get<int>(reply.results[next].value));
+            }
+        }
+    };
+    if (reply.error) {
+        resultsBefore("error");
+        name("error");
+        *at++ = '"';
+        put(error);
+        *at++ = '"';
+    }
+    resultsBefore("id");
+    name("id");
+    switch (id.kind) {
+        case Kind::integer:
+            integer(id.integer);
+            break;
+        case Kind::boolean:
+            boolean(id.boolean);
+            break;
+        case Kind::null:
+            put("null");
+            break;
+        default:
+            *at++ = '0';  // a request without "id" is answered with 0
+    }
+    resultsBefore("ok");
+    name("ok");
+    boolean(reply.ok);
+    resultsBefore({});
+    *at++ = '}';
+    out.resize(static_cast<std::size_t>(at - out.data()));
+    return true;
+}
+
 }  // namespace
 
 void addResult(Reply& reply, std::string_view key, std::variant<bool, int, json> value) {
@@ -199,6 +279,7 @@ void fail(Reply& reply, const char* error) {
 }
 
 bool writeReply(const Value& id, const Reply& reply, std::string& out) {
+    if (writeSmallReply(id, reply, out)) return true;
     const std::size_t start = out.size();
     bool first = true;
     // `{"key":` or `,"key":` in one append; the keys are the protocol's own short names, which
