@@ -3,10 +3,11 @@ helper answers them in the order they were sent."""
 from __future__ import annotations
 
 import asyncio
+import contextlib
 from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
 
 from . import _results as results
-from ._protocol import Options, decode, encode, helper_duration, outcome
+from ._protocol import TERMINATION_GRACE, Options, decode, encode, helper_duration, outcome
 from .errors import HelperExitedError, HelperTimeoutError, exited
 from .records import App, Resolved, RunningApp
 
@@ -82,8 +83,17 @@ class _Session:
         self.pending.pop(request_id, None)
         if self.ended_by is None:
             self.ended_by = f'ended after "{command}" got no reply in time'
+        # Asked first, so that the helper releases the keys and buttons it holds down; killed
+        # only when it does not end.
         if self.ended is None:
-            self.process.kill()
+            with contextlib.suppress(ProcessLookupError):  # it has just ended by itself
+                self.process.terminate()
+            asyncio.get_running_loop().call_later(TERMINATION_GRACE, self._kill)
+
+    def _kill(self) -> None:
+        if self.ended is None:
+            with contextlib.suppress(ProcessLookupError):
+                self.process.kill()
 
     async def close(self) -> None:
         if self.ended_by is None:
@@ -212,7 +222,14 @@ class AsyncInputHelper:
         if self._starting is not None:
             return await asyncio.shield(self._starting)
         session = self._session
-        if session is not None and (session.ended is None or not self._options.restart):
+        # A helper being ended after a late reply takes no more calls: they go to a new one when
+        # restarting is asked for.
+        ending = session is not None and session.ended is None and session.ended_by is not None
+        if ending and not self._options.restart:
+            raise HelperExitedError(f"the helper exited ({session.ended_by})")
+        if session is not None and not ending and (
+            session.ended is None or not self._options.restart
+        ):
             return session
         self._starting = asyncio.ensure_future(_Session.start(self._options))
         try:
