@@ -20,6 +20,7 @@ export function typingChunks(text: string): number {
 
 /** The chunks of 16 UTF-16 units that hold a unit outside ASCII. */
 export function chunksOutsideAscii(text: string): number {
+  if (!/[^\x00-\x7f]/.test(text)) return 0;
   let chunks = 0;
   for (let start = 0; start < text.length; start += 16) {
     if (/[^\x00-\x7f]/.test(text.slice(start, start + 16))) chunks++;

@@ -75,6 +75,8 @@ def utf16_units(text: str) -> bytes:
 
 def chunks_outside_ascii(units: bytes) -> int:
     """The chunks of 16 UTF-16 units (32 bytes) that hold a unit outside ASCII."""
+    if units.decode("utf-16-le", "surrogatepass").isascii():
+        return 0
     return sum(
         not units[start : start + 32].decode("utf-16-le", "surrogatepass").isascii()
         for start in range(0, len(units), 32)
