@@ -34,6 +34,9 @@ class Xterm:
             ["xterm", "-u8", "-e", "sh", "-c", f"stty raw -echo; exec cat >> {self.path}"],
             env=dict(env, LANG="C.UTF-8"), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1.5)
+        subprocess.run(["xdotool", "search", "--sync", "--pid", str(self.process.pid),
+                        "windowactivate", "--sync"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
 
     def text(self, expected):
         # A terminal has no way to say it has caught up: wait until the text is complete or has
@@ -83,8 +86,7 @@ def xdotool(text, env):
     return time.perf_counter() - start
 
 
-def timed_rows(binary, env, repeats):
-    app = Gtk(env)
+def timed_rows(app, binary, env, repeats):
     helper = Helper([binary], env)
     rows = []
     for name, text, pauses in (("160 units outside the keymap (101 distinct)", OUTSIDE, 80),
@@ -107,16 +109,33 @@ def timed_rows(binary, env, repeats):
             rows.append((f"{tool} \"type\" {name}", f"{total:.1f}", over, rate,
                          f"{right}/{repeats}"))
     helper.close()
-    app.close()
     return rows
 
 
-def garbled_rows(binary, env, repeats):
-    rows = []
-    for name, start in (("GTK", lambda: Gtk(env)), ("xterm", lambda: Xterm(env)),
-                        ("Chromium", lambda: Browser("chromium", env)),
-                        ("Firefox ESR", lambda: Browser("firefox-esr", env))):
-        app = start()
+class Session:
+    """A private Xvfb with openbox, so that each application is the only window and has the focus."""
+
+    def __init__(self):
+        self.xvfb = Xvfb()
+        self.env = self.xvfb.env
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+
+    def close(self):
+        self.wm.kill()
+        self.wm.wait()
+        self.xvfb.close()
+
+
+def garbled_rows(binary, repeats):
+    for name, start in (("GTK", Gtk), ("xterm", Xterm),
+                        ("Chromium", lambda env: Browser("chromium", env)),
+                        ("Firefox ESR", lambda env: Browser("firefox-esr", env))):
+        session = Session()
+        env = session.env
+        app = start(env)
         helper = Helper([binary], env)
         wrong = {"helper": 0, "xdotool": 0}
         for _ in range(repeats):
@@ -127,8 +146,8 @@ def garbled_rows(binary, env, repeats):
             xdotool(OUTSIDE, env)
             wrong["xdotool"] += app.text(OUTSIDE) != OUTSIDE
         app.close()
-        rows.append((name, wrong["helper"], wrong["xdotool"]))
-    return rows
+        session.close()
+        yield name, wrong["helper"], wrong["xdotool"]
 
 
 def main():
@@ -144,8 +163,11 @@ def main():
               " reads the text back")
         print("| command | total ms | above pauses | characters/s | exact |")
         print("|---|---|---|---|---|")
-        for row in timed_rows(binary, xvfb.env, repeats):
-            print("| " + " | ".join(str(c) for c in row) + " |")
+        gtk = Gtk(xvfb.env)
+        if os.environ.get("TIMED", "1") == "1":
+            for row in timed_rows(gtk, binary, xvfb.env, repeats):
+                print("| " + " | ".join(str(c) for c in row) + " |", flush=True)
+        gtk.close()
         busy = [subprocess.Popen(["/usr/bin/python3", "-c", "while True: pass"])
                 for _ in range(busy_count)]
         try:
@@ -153,8 +175,8 @@ def main():
                   f" processes on {os.cpu_count()} cores")
             print("| application | helper | xdotool |")
             print("|---|---|---|")
-            for row in garbled_rows(binary, xvfb.env, repeats):
-                print("| " + " | ".join(str(c) for c in row) + " |")
+            for row in garbled_rows(binary, repeats):
+                print("| " + " | ".join(str(c) for c in row) + " |", flush=True)
         finally:
             for process in busy:
                 process.kill()

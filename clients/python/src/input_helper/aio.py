@@ -231,12 +231,17 @@ class AsyncInputHelper:
             session.ended is None or not self._options.restart
         ):
             return session
-        self._starting = asyncio.ensure_future(_Session.start(self._options))
+        # The start keeps its helper whatever becomes of the call that asked for it: a call
+        # cancelled meanwhile must not leave a helper running that nothing will close.
+        self._starting = asyncio.ensure_future(self._start())
+        return await asyncio.shield(self._starting)
+
+    async def _start(self) -> _Session:
         try:
-            self._session = await asyncio.shield(self._starting)
+            self._session = await _Session.start(self._options)
+            return self._session
         finally:
             self._starting = None
-        return self._session
 
     async def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:
         request = {**request, "id": next(self._options.ids)}
@@ -247,4 +252,9 @@ class AsyncInputHelper:
         except asyncio.TimeoutError:
             session.give_up(request["id"], request["cmd"])
             raise HelperTimeoutError(request["cmd"], timeout) from None
+        except asyncio.CancelledError:
+            # The helper still performs what was sent; its reply, or its exit, has nobody to
+            # tell, and an exit set on a future nobody reads would be reported as never read.
+            session.pending.pop(request["id"], None)
+            raise
         return result(outcome(request["cmd"], reply))
