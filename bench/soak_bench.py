@@ -44,7 +44,8 @@ def main():
     process = start(helper)
     lines = Lines(process)
     begin = time.perf_counter()
-    writer = feed(process, b"".join(requests))
+    # Input stays open until every reply is checked, so that the helper is there to be sampled.
+    writer = feed(process, b"".join(requests), close=False)
     samples = []
     answered = 0
     for i, want in enumerate(replies):
@@ -56,9 +57,10 @@ def main():
         if (i + 1) % SAMPLE == 0:
             rss, peak = memory(process.pid)
             samples.append((i + 1, rss, peak))
-    rest = lines.next()
     elapsed = time.perf_counter() - begin
     writer.join()
+    process.stdin.close()
+    rest = lines.next()
     status = process.wait()
     if rest is not None or status != 0:
         sys.exit(f"after the last reply: {rest!r}, exit status {status}")

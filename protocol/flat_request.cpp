@@ -10,7 +10,11 @@ namespace protocol {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Most bytes are above the space, which settles them at one comparison.
+bool isSpace(char c) {
+    return static_cast<unsigned char>(c) <= ' ' &&
+           (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+}
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Scanner {
@@ -32,6 +36,8 @@ struct Scanner {
         for (;; ++at) {
             if (at == end) return false;
             const auto byte = static_cast<unsigned char>(*at);
+            // Plain ASCII, the common case, at one comparison.
+            if (byte > '"' && byte != '\\' && byte < 0x80) continue;
             if (byte == '"') break;
             // An escape is the full decoder's to read; a control byte, NUL included, is no JSON.
             if (byte == '\\' || byte < 0x20) return false;

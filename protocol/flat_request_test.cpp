@@ -97,5 +97,18 @@ TEST(FlatRequest, AnswersEveryLineAsTheTreeDoes) {
     }
 }
 
+// Text from the platform that is not UTF-8 makes a reply that cannot be written: neither road
+// writes it, and the next line is answered as usual.
+TEST(FlatRequest, SkipsAReplyThatCannotBeWritten) {
+    std::string out;
+    resetFake();
+    fake.workspace.running = {{.name = "bad \xff name", .bundleId = "org.example", .pid = 7}};
+    fake.workspace.frontmostPid = 7;
+    answerLine(R"({"id":1,"cmd":"frontmost"})", out);
+    EXPECT_EQ(out, "");
+    answerLine(R"({"id":2,"cmd":"ping"})", out);
+    EXPECT_EQ(out, "{\"id\":2,\"ok\":true,\"version\":1}\n");
+}
+
 }  // namespace
 }  // namespace protocol

@@ -1,7 +1,9 @@
 #include "protocol/reply.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "text/utf8.h"
@@ -102,26 +104,27 @@ bool writeScalar(std::string& out, const json& value) {
     }
 }
 
-// An open array or object; a position rather than the library's iterator keeps deep nesting
-// small.
+// An open array or object and how many of its values are written. Objects keep their place in
+// a stack of their own: deep nesting of arrays then costs two words a level.
 struct Frame {
     const json* container;
-    std::size_t index;
-    json::object_t::const_iterator member;
+    std::size_t written;
 };
 
 bool writeTree(std::string& out, const json& value) {
     std::vector<Frame> open;
+    std::vector<json::object_t::const_iterator> members;  // the next of each open object
     // Writes a scalar, or the opening of a container that the loop below then walks.
     auto begin = [&](const json& v) {
         if (v.is_object()) {
             out += '{';
-            open.push_back({&v, 0, v.get_ref<const json::object_t&>().begin()});
+            open.push_back({&v, 0});
+            members.push_back(v.get_ref<const json::object_t&>().begin());
             return true;
         }
         if (v.is_array()) {
             out += '[';
-            open.push_back({&v, 0, {}});
+            open.push_back({&v, 0});
             return true;
         }
         return writeScalar(out, v);
@@ -131,28 +134,29 @@ bool writeTree(std::string& out, const json& value) {
         Frame& top = open.back();
         const json* child = nullptr;
         if (top.container->is_object()) {
-            const auto& members = top.container->get_ref<const json::object_t&>();
-            if (top.member == members.end()) {
+            auto& member = members.back();
+            if (member == top.container->get_ref<const json::object_t&>().end()) {
                 out += '}';
                 open.pop_back();
+                members.pop_back();
                 continue;
             }
-            if (top.index++ != 0) out += ',';
-            if (!writeText(out, top.member->first)) return false;
+            if (top.written++ != 0) out += ',';
+            if (!writeText(out, member->first)) return false;
             out += ':';
-            child = &top.member->second;
-            ++top.member;
+            child = &member->second;
+            ++member;
         } else {
             const auto& elements = top.container->get_ref<const json::array_t&>();
-            if (top.index == elements.size()) {
+            if (top.written == elements.size()) {
                 out += ']';
                 open.pop_back();
                 continue;
             }
-            if (top.index != 0) out += ',';
-            child = &elements[top.index++];
+            if (top.written != 0) out += ',';
+            child = &elements[top.written++];
         }
-        if (!begin(*child)) return false;  // may grow the stack and move `top`
+        if (!begin(*child)) return false;  // may grow the stacks and move `top` and `member`
     }
     return true;
 }
@@ -181,6 +185,86 @@ bool writeAnyValue(std::string& out, const Value& value) {
     return false;
 }
 
+// The reply of most requests: an "id" that is an integer, true, false, null or absent, results
+// that are booleans or integers, and maybe an error text with nothing to escape. Written with
+// plain stores into room made for it at once; false, with nothing written, for any other reply.
+bool writeSmallReply(const Value& id, const Reply& reply, std::string& out) {
+    using Kind = Value::Kind;
+    if (id.kind != Kind::integer && id.kind != Kind::absent && id.kind != Kind::boolean &&
+        id.kind != Kind::null)
+        return false;
+    std::size_t room = 64;  // braces, "id", "ok" and their values
+    for (std::size_t i = 0; i < reply.resultCount; ++i) {
+        if (std::holds_alternative<json>(reply.results[i].value)) return false;
+        room += reply.results[i].key.size() + 16;
+    }
+    const std::string_view error = reply.error ? reply.error : "";
+    for (const char c : error) {
+        if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\' || c == '/') return false;
+    }
+    room += error.size() + 16;
+
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* at = out.data() + start;
+    char separator = '{';
+    auto name = [&](std::string_view key) {
+        *at++ = separator;
+        *at++ = '"';
+        std::memcpy(at, key.data(), key.size());
+        at += key.size();
+        *at++ = '"';
+        *at++ = ':';
+        separator = ',';
+    };
+    auto put = [&](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    auto boolean = [&](bool value) { value ? put("true") : put("false"); };
+    auto integer = [&](auto value) { at = std::to_chars(at, at + 24, value).ptr; };
+    std::size_t next = 0;
+    auto resultsBefore = [&](std::string_view key) {
+        for (; next < reply.resultCount && (key.empty() || reply.results[next].key < key); ++next) {
+            name(reply.results[next].key);
+            if (const bool* b = std::get_if<bool>(&reply.results[next].value)) {
+                boolean(*b);
+            } else {
+                integer(std::get<int>(reply.results[next].value));
+            }
+        }
+    };
+    if (reply.error) {
+        resultsBefore("error");
+        name("error");
+        *at++ = '"';
+        put(error);
+        *at++ = '"';
+    }
+    resultsBefore("id");
+    name("id");
+    switch (id.kind) {
+        case Kind::integer:
+            integer(id.integer);
+            break;
+        case Kind::boolean:
+            boolean(id.boolean);
+            break;
+        case Kind::null:
+            put("null");
+            break;
+        default:
+            *at++ = '0';  // a request without "id" is answered with 0
+    }
+    resultsBefore("ok");
+    name("ok");
+    boolean(reply.ok);
+    resultsBefore({});
+    *at++ = '}';
+    out.resize(static_cast<std::size_t>(at - out.data()));
+    return true;
+}
+
 }  // namespace
 
 void addResult(Reply& reply, std::string_view key, std::variant<bool, int, json> value) {
@@ -195,15 +279,22 @@ void fail(Reply& reply, const char* error) {
 }
 
 bool writeReply(const Value& id, const Reply& reply, std::string& out) {
+    if (writeSmallReply(id, reply, out)) return true;
     const std::size_t start = out.size();
-    char separator = '{';
+    bool first = true;
+    // `{"key":` or `,"key":` in one append; the keys are the protocol's own short names, which
+    // need no escape.
     auto name = [&](std::string_view key) {
-        out += separator;
-        separator = ',';
-        out += '"';
-        out += key;  // the protocol's own names, which need no escape
-        out += "\":";
+        char text[32];
+        text[0] = first ? '{' : ',';
+        text[1] = '"';
+        const std::size_t length = std::min(key.size(), sizeof text - 4);
+        std::memcpy(text + 2, key.data(), length);
+        std::memcpy(text + 2 + length, "\":", 2);
+        out.append(text, length + 4);
+        first = false;
     };
+    auto boolean = [&](bool value) { value ? out.append("true", 4) : out.append("false", 5); };
     // The result keys that sort before `key` (all of them for the empty view at the end).
     std::size_t next = 0;
     auto resultsBefore = [&](std::string_view key) {
@@ -211,7 +302,7 @@ bool writeReply(const Value& id, const Reply& reply, std::string& out) {
             const Reply::Result& result = reply.results[next];
             name(result.key);
             if (const bool* b = std::get_if<bool>(&result.value)) {
-                out += *b ? "true" : "false";
+                boolean(*b);
             } else if (const int* i = std::get_if<int>(&result.value)) {
                 writeInteger(out, *i);
             } else if (!writeTree(out, std::get<json>(result.value))) {
@@ -231,14 +322,14 @@ bool writeReply(const Value& id, const Reply& reply, std::string& out) {
         if (!writeAnyValue(out, id)) return false;
         if (!resultsBefore("ok")) return false;
         name("ok");
-        out += reply.ok ? "true" : "false";
+        boolean(reply.ok);
         return resultsBefore({});
     }();
     if (!written) {
         out.resize(start);
         return false;
     }
-    out += '}';
+    out.push_back('}');
     return true;
 }
 

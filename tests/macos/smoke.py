@@ -93,19 +93,35 @@ class Recorder:
     """The listen-only event tap (event_recorder) as a list of the events it has seen."""
 
     def __init__(self, path):
-        self.process = subprocess.Popen([path], stdout=subprocess.PIPE, text=True)
-        first = json.loads(self.process.stdout.readline())
-        if "error" in first:
+        self.process = subprocess.Popen([path], stdout=subprocess.PIPE)
+        # Read from the descriptor itself: a Python stream in non-blocking mode raises, rather
+        # than answering nothing, when no event has come since the last look.
+        self.fd = self.process.stdout.fileno()
+        self.buffer = b""
+        while b"\n" not in self.buffer:
+            chunk = os.read(self.fd, 65536)
+            if not chunk:
+                break
+            self.buffer += chunk
+        first, _, self.buffer = self.buffer.partition(b"\n")
+        first = json.loads(first or b"{}")
+        if "ready" not in first:
             self.process.wait()
-            raise Skip(first["error"])
-        os.set_blocking(self.process.stdout.fileno(), False)
-        self.buffer = ""
+            raise Skip(first.get("error", "the event recorder did not start"))
+        os.set_blocking(self.fd, False)
 
     def take(self, pid, settle=0.3):
         """The events posted by `pid` since the last call, after a moment for the last to arrive."""
         time.sleep(settle)
-        self.buffer += self.process.stdout.read() or ""
-        *lines, self.buffer = self.buffer.split("\n")
+        while True:
+            try:
+                chunk = os.read(self.fd, 65536)
+            except BlockingIOError:
+                break
+            if not chunk:
+                break
+            self.buffer += chunk
+        *lines, self.buffer = self.buffer.split(b"\n")
         events = [json.loads(line) for line in lines if line]
         return [e for e in events if e["pid"] == pid] or events
 
@@ -493,9 +509,37 @@ def table_problems(cases):
     return problems
 
 
+def recorder_problems():
+    """What is wrong with reading the recorder, against a stand-in that prints as it does; checked
+    on every system by the test suite."""
+    with tempfile.TemporaryDirectory() as folder:
+        stand_in = os.path.join(folder, "event_recorder")
+        with open(stand_in, "w") as file:
+            file.write("#!/bin/sh\nprintf '{\"ready\":true}\\n{\"type\":1,\"pid\":7}\\n'\n"
+                       "exec sleep 60\n")
+        os.chmod(stand_in, 0o755)
+        recorder = Recorder(stand_in)
+        try:
+            seen = []
+            deadline = time.monotonic() + 10
+            while not seen and time.monotonic() < deadline:
+                seen = recorder.take(7, settle=0.01)
+            if seen != [{"type": 1, "pid": 7}]:
+                return [f"the recorder's first event was read as {seen}"]
+            # Nothing new has come: an empty list, not an error.
+            again = recorder.take(7, settle=0)
+            if again != []:
+                return [f"with no new event the recorder gave {again}"]
+        except Exception as error:
+            return [f"reading the recorder failed: {error!r}"]
+        finally:
+            recorder.close()
+    return []
+
+
 def main(argv):
     if argv[1:2] == ["--check"]:
-        problems = table_problems(CASES)
+        problems = table_problems(CASES) + recorder_problems()
         for problem in problems:
             print(problem)
         print(f"{len(CASES)} cases, {len(problems)} problems")

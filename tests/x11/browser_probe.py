@@ -157,7 +157,17 @@ def main():
         return wait_for("/text", timeout)
 
     try:
-        wait_for("/ready", 90)
+        # A window manager may leave a new window without the focus while another had it.
+        for _ in range(45):
+            try:
+                wait_for("/ready", 2)
+                break
+            except queue.Empty:
+                subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(browser.pid),
+                                "windowactivate"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=10)
+        else:
+            raise TimeoutError("the page never had the focus")
         # A focused page can still miss the first key presses (Chromium drops a few while it
         # sets up its input path), so the probe is ready once a press of its own came through.
         for _ in range(600):

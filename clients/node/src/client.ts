@@ -66,6 +66,9 @@ interface Session {
   end(): void;
 }
 
+// How long a helper that did not answer in time has to end after SIGTERM before it is killed.
+const TERMINATION_GRACE_MS = 2000;
+
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
 
 // The helper drops a line it cannot read and never answers it, so what JSON cannot carry
@@ -190,7 +193,7 @@ export class InputHelper extends EventEmitter {
       checkFields(fields);
       const id = this.#nextId++;
       const line = JSON.stringify({ id, ...fields });
-      const session = this.#session ?? this.#restarted();
+      const session = this.#current();
       const now = performance.now();
       const start = session.pending.size > 0 ? Math.max(now, session.busyUntil) : now;
       session.busyUntil = start + helperDuration(fields);
@@ -217,7 +220,14 @@ export class InputHelper extends EventEmitter {
     return session.ended;
   }
 
-  #restarted(): Session {
+  // A helper being ended after a late reply takes no more calls: they go to a new one when
+  // restarting is asked for.
+  #current(): Session {
+    const running = this.#session;
+    if (running && !running.endedBy) return running;
+    if (!this.#restart && running) {
+      throw new HelperExitedError(`the helper exited (${running.endedBy})`);
+    }
     if (!this.#restart && this.#lastExit) {
       const last = this.#lastExit;
       throw new HelperExitedError(last.message, last.code, last.signal);
@@ -296,10 +306,16 @@ export class InputHelper extends EventEmitter {
   #timedOut(session: Session, id: number): void {
     const call = session.pending.get(id);
     if (!call) return;
+    // Before the call is settled, so that the helper holds the event loop until it has ended.
+    session.endedBy ??= `ended after "${call.command}" got no reply in time`;
     this.#settled(session, id, call);
     call.reject(new HelperTimeoutError(call.command, call.timeout));
-    session.endedBy ??= `ended after "${call.command}" got no reply in time`;
-    session.child.kill("SIGKILL");
+    // Asked first, so that the helper releases the keys and buttons it holds down; killed only
+    // when it does not end.
+    session.child.kill("SIGTERM");
+    setTimeout(() => {
+      if (!session.over) session.child.kill("SIGKILL");
+    }, TERMINATION_GRACE_MS).unref();
   }
 
   #ended(session: Session, error: HelperExitedError): void {

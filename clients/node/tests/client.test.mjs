@@ -121,7 +121,9 @@ describe("time limits", () => {
       [{ cmd: "scroll" }, 30],
       [{ cmd: "type", text: "" }, 0],
       [{ cmd: "type", text: "x".repeat(16) }, 8],
-      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 16],
+      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 2016],
+      [{ cmd: "type", text: "x".repeat(16) + "é" }, 1016],
+      [{ cmd: "type", text: "中".repeat(4000) }, 252000],
       [{ cmd: "key", keys: "a" }, 20],
       [{ cmd: "open", name: "x" }, 10000],
     ];
@@ -149,6 +151,42 @@ describe("time limits", () => {
 });
 
 describe("the helper's life", () => {
+  it("asks a helper that does not answer to end before it kills it", async () => {
+    // SIGTERM lets the helper release what it holds down; one that ignores it is killed.
+    const folder = mkdtempSync(join(tmpdir(), "input-helper-late-"));
+    const cases = [
+      ["exec sleep 1000", "SIGTERM"],
+      ["trap '' TERM; while :; do sleep 0.05; done", "SIGKILL"],
+    ];
+    for (const [body, signal] of cases) {
+      const late = join(folder, "late-helper");
+      writeFileSync(late, `#!/bin/sh\n${body}\n`);
+      chmodSync(late, 0o755);
+      const helper = new InputHelper({ path: late, margin: 50 });
+      const exited = exitedPromptly(helper);
+      await assert.rejects(helper.ping(), HelperTimeoutError);
+      assert.equal((await exited).signal, signal, body);
+    }
+  });
+
+
+  it("sends the call after a late reply to a new helper when restarting", async () => {
+    // The first run answers nothing and ignores SIGTERM, so it takes its time to end.
+    const folder = mkdtempSync(join(tmpdir(), "input-helper-retry-"));
+    const twice = join(folder, "late-once");
+    const ran = join(folder, "ran");
+    writeFileSync(
+      twice,
+      `#!/bin/sh\nif [ -e "${ran}" ]; then exec "${helperPath}"; fi\ntouch "${ran}"\n` +
+        "trap '' TERM\nwhile :; do sleep 0.05; done\n",
+    );
+    chmodSync(twice, 0o755);
+    const helper = new InputHelper({ path: twice, env: headless, margin: 1000, restart: true });
+    await assert.rejects(helper.ping(), HelperTimeoutError);
+    assert.equal(await helper.ping(), 1);
+    await helper.close();
+  });
+
   it("rejects the calls in flight when it exits, and restarts when asked", async () => {
     for (const restart of [false, true]) {
       const helper = start({ restart });

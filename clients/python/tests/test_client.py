@@ -72,6 +72,8 @@ def test_values_json_cannot_carry_are_refused_before_the_helper_sees_them(start)
         lambda: helper.key("\udc00"),
         lambda: helper.move(math.nan, 0),
         lambda: helper.click(0, math.inf),
+        # An integer beyond a double's range: the helper's reader cannot take the line at all.
+        lambda: helper.scroll(0, 0, dy=10**400),
     ]:
         with pytest.raises(ValueError):
             call()
@@ -141,6 +143,36 @@ def test_a_helper_that_does_not_answer_is_ended(start, script):
         helper.ping()
 
 
+@pytest.mark.parametrize(
+    "body, signal",
+    [("exec sleep 1000", "SIGTERM"), ("trap '' TERM; while :; do sleep 0.05; done", "SIGKILL")],
+)
+def test_a_helper_that_does_not_answer_is_asked_to_end_before_it_is_killed(
+    start, script, body, signal
+):
+    # SIGTERM lets the helper release what it holds down; one that ignores it is killed.
+    helper = start(script(body), margin=0.05)
+    with pytest.raises(HelperTimeoutError):
+        helper.ping()
+    assert wait_until(lambda: helper.pid is None)
+    with pytest.raises(HelperExitedError) as caught:
+        helper.ping()
+    assert caught.value.signal == signal
+
+
+def test_after_a_late_reply_the_next_call_goes_to_a_new_helper_when_restarting(
+    start, script, tmp_path
+):
+    # The first run answers nothing and ignores SIGTERM, so it takes its time to end.
+    ran = tmp_path / "ran"
+    body = f'if [ -e "{ran}" ]; then exec "{HELPER}"; fi\ntouch "{ran}"\n'
+    body += "trap '' TERM\nwhile :; do sleep 0.05; done"
+    helper = start(script(body), margin=1.0, restart=True)
+    with pytest.raises(HelperTimeoutError):
+        helper.ping()
+    assert helper.ping() == 1
+
+
 def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
     cases = [
         ({"cmd": "ping"}, 0),
@@ -152,7 +184,9 @@ def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
         ({"cmd": "scroll"}, 30),
         ({"cmd": "type", "text": ""}, 0),
         ({"cmd": "type", "text": "x" * 16}, 8),
-        ({"cmd": "type", "text": "x" * 15 + "👋"}, 16),
+        ({"cmd": "type", "text": "x" * 15 + "👋"}, 2016),
+        ({"cmd": "type", "text": "x" * 16 + "é"}, 1016),
+        ({"cmd": "type", "text": "中" * 4000}, 252000),
         ({"cmd": "key", "keys": "a"}, 20),
         ({"cmd": "open", "name": "x"}, 10000),
     ]

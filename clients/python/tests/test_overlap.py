@@ -1,7 +1,10 @@
 """Calls in flight together each get their own reply: from threads with the blocking client,
 from tasks with the asyncio one."""
 import asyncio
+import os
 from concurrent.futures import ThreadPoolExecutor
+
+import pytest
 
 from conftest import HEADLESS, HELPER
 
@@ -55,3 +58,37 @@ def test_tasks_share_one_asyncio_helper():
             assert (typed, pinged, helper.pid) == (None, 1, None)
 
     asyncio.run(main())
+
+
+def live_helpers():
+    """This process's children that run the helper."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            exe = os.path.realpath(f"/proc/{entry}/exe")
+            if parent == os.getpid() and exe == os.path.realpath(HELPER):
+                found.append(int(entry))
+        except (OSError, ValueError, IndexError):
+            continue
+    return found
+
+
+@pytest.mark.skipif(not os.path.isdir("/proc/self"), reason="reads children from /proc")
+def test_asyncio_calls_cancelled_while_the_helper_starts_leave_no_helper_behind():
+    async def body():
+        helper = AsyncInputHelper(HELPER, env=HEADLESS)
+        first = asyncio.ensure_future(helper.ping())
+        await asyncio.sleep(0)  # the call is now waiting for the helper to start
+        first.cancel()
+        with pytest.raises(asyncio.CancelledError):
+            await first
+        assert await helper.ping() == 1
+        running = live_helpers()
+        await helper.close()
+        return running, helper.pid
+
+    running, pid = asyncio.run(body())
+    assert len(running) == 1 and pid is None
+    assert live_helpers() == []

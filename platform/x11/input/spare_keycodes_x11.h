@@ -40,6 +40,8 @@ using SpareClock = std::chrono::steady_clock;
 extern std::chrono::microseconds spareReuseAge;
 // Chromium, loaded by 15 busy processes, read 8 to 9 texts of 10 with bindings it had not yet
 // taken in when a new binding was pressed at once; 20 ms after the binding it read none.
+// A ping answered after the binding does not show that it was taken in: Firefox answered and
+// still read the next presses with the mapping before.
 extern std::chrono::microseconds spareSettleTime;
 
 constexpr int spareLevels = 2;

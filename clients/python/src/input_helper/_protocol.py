@@ -14,6 +14,13 @@ from .errors import CommandError
 
 EXECUTABLE = "input-helper.exe" if os.name == "nt" else "input-helper"
 LAUNCH_WAIT = 10.0
+# On X11 the characters that the keyboard lacks are typed through spare keys bound for them.
+# When every spare is taken, binding one anew first waits, up to a second, for the focused
+# application to have handled the key's last press: a long text outside ASCII takes far longer
+# than its pauses (a few thousand CJK characters, tens of seconds), and must not be cut short.
+REBIND_WAIT = 1.0
+# How long a helper that did not answer in time has to end after SIGTERM before it is killed.
+TERMINATION_GRACE = 2.0
 
 
 def locate_helper(env: Mapping[str, str]) -> str:
@@ -62,8 +69,18 @@ def clicks_of(count: float) -> int:
     return 1 if n < 2 else 3 if n > 3 else n
 
 
-def utf16_units(text: str) -> int:
-    return len(text.encode("utf-16-le", "surrogatepass")) // 2
+def utf16_units(text: str) -> bytes:
+    return text.encode("utf-16-le", "surrogatepass")
+
+
+def chunks_outside_ascii(units: bytes) -> int:
+    """The chunks of 16 UTF-16 units (32 bytes) that hold a unit outside ASCII."""
+    if units.decode("utf-16-le", "surrogatepass").isascii():
+        return 0
+    return sum(
+        not units[start : start + 32].decode("utf-16-le", "surrogatepass").isascii()
+        for start in range(0, len(units), 32)
+    )
 
 
 def helper_duration(request: Mapping[str, Any]) -> float:
@@ -78,7 +95,8 @@ def helper_duration(request: Mapping[str, Any]) -> float:
         return 0.030
     if cmd == "type":
         text = request.get("text", "")
-        return 0.008 * math.ceil(utf16_units(text if isinstance(text, str) else "") / 16)
+        units = utf16_units(text if isinstance(text, str) else "")
+        return 0.008 * math.ceil(len(units) / 32) + REBIND_WAIT * chunks_outside_ascii(units)
     if cmd == "key":
         return 0.020
     if cmd == "open":
@@ -89,8 +107,15 @@ def helper_duration(request: Mapping[str, Any]) -> float:
 def encode(request: Mapping[str, Any]) -> bytes:
     """The request as one line. The helper drops a line it cannot read and never answers it, so
     what JSON cannot carry faithfully is refused here instead of waiting for a reply that cannot
-    come: NaN and infinities (ValueError), and lone surrogates (ValueError)."""
+    come: NaN and infinities (ValueError), integers beyond a double's range (ValueError), and
+    lone surrogates (ValueError)."""
     fields = {key: value for key, value in request.items() if value is not None}
+    for key, value in fields.items():
+        if isinstance(value, int) and not isinstance(value, bool):
+            try:
+                float(value)
+            except OverflowError:
+                raise ValueError(f'"{key}" lies beyond the range of a double') from None
     text = json.dumps(fields, ensure_ascii=False, allow_nan=False, separators=(",", ":"))
     try:
         return text.encode("utf-8") + b"\n"

@@ -3,10 +3,11 @@ helper answers them in the order they were sent."""
 from __future__ import annotations
 
 import asyncio
+import contextlib
 from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
 
 from . import _results as results
-from ._protocol import Options, decode, encode, helper_duration, outcome
+from ._protocol import TERMINATION_GRACE, Options, decode, encode, helper_duration, outcome
 from .errors import HelperExitedError, HelperTimeoutError, exited
 from .records import App, Resolved, RunningApp
 
@@ -82,8 +83,17 @@ class _Session:
         self.pending.pop(request_id, None)
         if self.ended_by is None:
             self.ended_by = f'ended after "{command}" got no reply in time'
+        # Asked first, so that the helper releases the keys and buttons it holds down; killed
+        # only when it does not end.
         if self.ended is None:
-            self.process.kill()
+            with contextlib.suppress(ProcessLookupError):  # it has just ended by itself
+                self.process.terminate()
+            asyncio.get_running_loop().call_later(TERMINATION_GRACE, self._kill)
+
+    def _kill(self) -> None:
+        if self.ended is None:
+            with contextlib.suppress(ProcessLookupError):
+                self.process.kill()
 
     async def close(self) -> None:
         if self.ended_by is None:
@@ -212,14 +222,26 @@ class AsyncInputHelper:
         if self._starting is not None:
             return await asyncio.shield(self._starting)
         session = self._session
-        if session is not None and (session.ended is None or not self._options.restart):
+        # A helper being ended after a late reply takes no more calls: they go to a new one when
+        # restarting is asked for.
+        ending = session is not None and session.ended is None and session.ended_by is not None
+        if ending and not self._options.restart:
+            raise HelperExitedError(f"the helper exited ({session.ended_by})")
+        if session is not None and not ending and (
+            session.ended is None or not self._options.restart
+        ):
             return session
-        self._starting = asyncio.ensure_future(_Session.start(self._options))
+        # The start keeps its helper whatever becomes of the call that asked for it: a call
+        # cancelled meanwhile must not leave a helper running that nothing will close.
+        self._starting = asyncio.ensure_future(self._start())
+        return await asyncio.shield(self._starting)
+
+    async def _start(self) -> _Session:
         try:
-            self._session = await asyncio.shield(self._starting)
+            self._session = await _Session.start(self._options)
+            return self._session
         finally:
             self._starting = None
-        return self._session
 
     async def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:
         request = {**request, "id": next(self._options.ids)}
@@ -230,4 +252,9 @@ class AsyncInputHelper:
         except asyncio.TimeoutError:
             session.give_up(request["id"], request["cmd"])
             raise HelperTimeoutError(request["cmd"], timeout) from None
+        except asyncio.CancelledError:
+            # The helper still performs what was sent; its reply, or its exit, has nobody to
+            # tell, and an exit set on a future nobody reads would be reported as never read.
+            session.pending.pop(request["id"], None)
+            raise
         return result(outcome(request["cmd"], reply))

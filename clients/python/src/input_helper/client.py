@@ -11,7 +11,7 @@ from concurrent.futures import TimeoutError as FutureTimeout
 from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
 
 from . import _results as results
-from ._protocol import Options, decode, encode, helper_duration, outcome
+from ._protocol import TERMINATION_GRACE, Options, decode, encode, helper_duration, outcome
 from .errors import HelperExitedError, HelperTimeoutError, exited
 from .records import App, Resolved, RunningApp
 
@@ -86,7 +86,17 @@ class _Session:
             self.pending.pop(request_id, None)
             if self.ended_by is None:
                 self.ended_by = f'ended after "{command}" got no reply in time'
-        self.process.kill()
+        # Asked first, so that the helper releases the keys and buttons it holds down; killed
+        # only when it does not end.
+        self.process.terminate()
+        timer = threading.Timer(TERMINATION_GRACE, self._kill)
+        timer.daemon = True
+        timer.start()
+
+    def _kill(self) -> None:
+        with self.lock:
+            if self.ended is None:
+                self.process.kill()
 
     def close(self) -> None:
         with self.lock:
@@ -203,8 +213,15 @@ class InputHelper:
         with self._lock:
             if self._closed:
                 raise HelperExitedError("the helper was closed")
-            if self._session.ended is not None and self._options.restart:
+            session = self._session
+            # A helper being ended after a late reply takes no more calls: they go to a new one
+            # when restarting is asked for.
+            if session.ended is None and session.ended_by is None:
+                return session
+            if self._options.restart:
                 self._session = _Session(self._options)
+            elif session.ended is None:
+                raise HelperExitedError(f"the helper exited ({session.ended_by})")
             return self._session
 
     def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:
