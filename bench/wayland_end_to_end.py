@@ -6,7 +6,8 @@ Usage: wayland_end_to_end.py HELPER [REPEATS]   (HELPER: build/input-helper)
 "Above pauses" is the median time from writing a request to reading its reply, less the fixed
 pauses the command takes by design. Typed text is read back from a GTK text view and must be
 exactly what was sent. "new keys" starts a fresh helper for each sample, so that every chunk
-of the text adds keys to its keymap; "known keys" types the same text again into one helper.
+of the text adds keys to its keymap (each sample after the 100 ms a new helper gives clients to
+take up its keyboard); "known keys" types the same text again into one helper.
 Under root, sway runs as the tests' ordinary user, as in the tests.
 """
 import glob
@@ -119,6 +120,8 @@ def main():
         samples, right = [], 0
         for _ in range(repeats):
             fresh = Helper([binary], sway.env)
+            # Past the moment the helper gives clients to take up its new keyboard.
+            time.sleep(0.15)
             samples.append(fresh.timed({"cmd": "type", "text": OUTSIDE}))
             right += probe.text() == OUTSIDE
             fresh.close()
