@@ -2,7 +2,9 @@
 // surrogate pairs cut between two chunks, combining marks, and control characters.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace support {
 
@@ -27,5 +29,13 @@ inline const TypingText typingTexts[] = {
     {"combining", "e\u0301 a\u0308 n\u0303 \u0939\u093f\u0928\u094d\u0926\u0940"},
     {"controls", "one\ttwo\nthree\n\tfour"},
 };
+
+// The text of that name from the table above.
+inline const TypingText& typingText(std::string_view name) {
+    for (const TypingText& text : typingTexts) {
+        if (text.name == name) return text;
+    }
+    throw std::out_of_range("no typing text named " + std::string(name));
+}
 
 }  // namespace support

@@ -7,14 +7,12 @@
 // clang-format on
 #include <unistd.h>
 
+#include "typing_texts.h"
 #include "wait_until.h"
 
 namespace {
 
-struct Text {
-    const char* name;
-    std::string text;
-};
+using Text = support::TypingText;
 
 std::string mixedText() {
     const std::string parts[] = {
@@ -42,13 +40,9 @@ std::string mixedText() {
 
 const Text texts[] = {
     {"latin-1", "\u00c5\u00c4\u00d6 \u00e5\u00e4\u00f6 d\u00e9j\u00e0 \u00e9\u00f1 \u00df\u00ff"},
-    {"cyrillic",
-     "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 \u044d\u0442"
-     "\u0438\u0445 \u043c\u044f\u0433\u043a\u0438\u0445 \u0444\u0440\u0430\u043d"
-     "\u0446\u0443\u0437\u0441\u043a\u0438\u0445 \u0431\u0443\u043b\u043e\u043a, "
-     "\u0434\u0430 \u0432\u044b\u043f\u0435\u0439 \u0447\u0430\u044e"},
-    {"cjk", "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 \u4e2d\u6587 \ud55c\uad6d\uc5b4"},
-    {"emoji", "abcdefghijklmno\U0001F600 ok \U0001F44D\U0001F3FD\U0001F1EB\U0001F1F7"},
+    support::typingText("cyrillic"),
+    support::typingText("cjk"),
+    support::typingText("emoji"),
     {"mixed", mixedText()},
 };
 
