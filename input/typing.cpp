@@ -28,16 +28,18 @@ platform::EventPtr sendChunk(const char16_t* units, std::size_t count, bool keyD
 
 }  // namespace
 
-void typeText(const std::string& text) {
+bool typeText(const std::string& text) {
     const std::u16string utf16 = platform::utf16FromUtf8(text);
     const char16_t* units = utf16.data();
     const std::size_t n = utf16.size();
+    if (n == 0) return true;
     for (std::size_t i = 0; i < n; i += chunkUnits) {
         const std::size_t count = std::min(chunkUnits, n - i);
         const platform::EventPtr down = sendChunk(units + i, count, true);
         const platform::EventPtr up = sendChunk(units + i, count, false);
         platform::sleepMicroseconds(afterChunk);
     }
+    return platform::deliverPosted();
 }
 
 }  // namespace input

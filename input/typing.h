@@ -6,6 +6,6 @@
 namespace input {
 
 // `text` is UTF-8. It is sent in chunks of 16 UTF-16 units, cut by count alone.
-void typeText(const std::string& text);
+bool typeText(const std::string& text);
 
 }  // namespace input

@@ -56,6 +56,7 @@ TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
             append(want, chunk(units.substr(at, n)));
             at += n;
         }
+        if (c.units) want.push_back("deliverPosted");  // nothing to wait for otherwise
         EXPECT_EQ(fake.log, want) << c.units << " units";
     }
 }
@@ -65,13 +66,23 @@ TEST_F(TypingTest, SplitsASurrogatePairByCountAlone) {
     typeText("абвгдежзий\n\tклм😀");
     Log want = chunk(u"абвгдежзий\n\tклм\xd83d");
     append(want, chunk(u"\xde00"));
+    want.push_back("deliverPosted");
     EXPECT_EQ(fake.log, want);
 }
 
 TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {
     fake.failCreation = true;
     typeText("hi");
-    EXPECT_EQ(fake.log, (Log{"key 0 down", "key 0 up", "sleep 8000"}));
+    EXPECT_EQ(fake.log, (Log{"key 0 down", "key 0 up", "sleep 8000", "deliverPosted"}));
+}
+
+TEST_F(TypingTest, AnswersWhetherTheSystemTookEveryEvent) {
+    for (const bool delivers : {true, false}) {
+        resetFake();
+        fake.delivers = delivers;
+        EXPECT_EQ(typeText("hi"), delivers);
+        EXPECT_EQ(fake.log.back(), "deliverPosted");
+    }
 }
 
 }  // namespace

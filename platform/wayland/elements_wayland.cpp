@@ -1,5 +1,7 @@
 // Accessibility on Wayland: the active window is the activated toplevel, its owner sway's to
 // tell; the window at a point is sway's too. Without sway, no window has a known owner.
+#include <mutex>
+
 #include "platform/wayland/accessibility_wayland.h"
 #include "platform/wayland/source_wayland.h"
 #include "platform/wayland/windows_wayland.h"
@@ -7,8 +9,12 @@
 namespace platform::wayland {
 
 bool isProcessTrusted() {
-    const Source* source = openedSource();
-    return source && !source->connection->lost;
+    Source* source = openedSource();
+    if (!source) return false;
+    // A compositor that has gone shows as the end of the socket, read here rather than at the
+    // next event.
+    const std::lock_guard<std::timed_mutex> lock{connectionLock()};
+    return stillThere(*source->connection);
 }
 
 session::ActiveOwner activeWindowOwner() {

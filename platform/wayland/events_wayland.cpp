@@ -122,10 +122,34 @@ Source* openedSource() {
 
 EventSource* createEventSource() { return openedSource(); }
 
+bool deliver(Source& source) {
+    if (source.stalled) return false;
+    const uint64_t presses = source.keyboard->presses;
+    if (roundtrip(*source.connection)) {
+        source.keyboard->delivered = presses;
+        return true;
+    }
+    // Stopped or gone, the compositor may take the rest late or never: the command gives up, and
+    // nothing it pressed stays down meanwhile.
+    source.stalled = true;
+    if (!source.connection->lost) releaseEverything(source);
+    return false;
+}
+
+bool deliverPosted() {
+    const std::lock_guard<std::timed_mutex> lock{connectionLock()};
+    Source* source = openedSource();
+    if (!source) return false;
+    const bool delivered = deliver(*source) && !source->lostText;
+    source->stalled = false;
+    source->lostText = false;
+    return delivered;
+}
+
 void postEvent(const EventRecord& event) {
     const std::lock_guard<std::timed_mutex> lock{connectionLock()};
     Source& source = *static_cast<Source*>(event.source);
-    if (source.connection->lost || event.repeatsText()) return;
+    if (source.connection->lost || source.stalled || event.repeatsText()) return;
     // With no keyboard or pointer on the seat before the helper's, each client asks for its own
     // when they appear, and gets no events until it has one: the first key after start-up was
     // seen lost.
@@ -146,17 +170,17 @@ void postEvent(const EventRecord& event) {
             break;
     }
     // Once the compositor answers, it has handled the events and sent on what they make to the
-    // clients: the helper replies, or pauses, only after they are on their way. Two kinds go
-    // without that wait, in order behind what came before: the keys after a new keymap, which
-    // takes sway some 15 ms to compile and hand on, longer than the pause after a chunk; and the
-    // steps of a drag, which sway answers late while it draws the moving pointer, and whose
-    // release at the end waits for them all.
+    // clients: the helper pauses only after they are on their way. Two kinds go without that
+    // wait, in order behind what came before: the keys after a new keymap, which takes sway some
+    // 15 ms to compile and hand on, longer than the pause after a chunk; and the steps of a drag,
+    // which sway answers late while it draws the moving pointer. The round trip at the end of
+    // the command waits for them all.
     const bool dragStep =
         event.kind == EventRecord::Kind::mouse && event.mouseType == MouseType::leftDragged;
     if (newKeymap || dragStep) {
         flush(*source.connection);
     } else {
-        roundtrip(*source.connection);
+        deliver(source);
     }
 }
 

@@ -11,5 +11,8 @@ namespace platform::wayland {
 platform::EventSource* createEventSource();
 void postEvent(const session::EventRecord& event);
 void sleepMicroseconds(uint32_t microseconds);
+// True once the compositor has taken every event posted since the last call, within its time
+// limit, and every character had a key.
+bool deliverPosted();
 
 }  // namespace platform::wayland

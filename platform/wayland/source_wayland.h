@@ -35,6 +35,10 @@ struct Source : platform::EventSource {
     std::optional<posix::MonotonicClock::time_point> postStarted;
     // A high surrogate that ended the last typed string, waiting for its low half.
     char16_t pendingHigh = 0;
+    // Since the last delivery: a round trip went unanswered, and the command gave up on what
+    // was left of it; a character had no key to type it.
+    bool stalled = false;
+    bool lostText = false;
     // Until then clients may still be taking up the keyboard and pointer that the new devices
     // gave the seat, and would miss what is sent.
     posix::MonotonicClock::time_point devicesSettled;
@@ -45,6 +49,10 @@ constexpr std::chrono::milliseconds devicesSettle{100};
 
 // The source made at start-up, or null.
 Source* openedSource();
+
+// A round trip that notes every key press before it as delivered; false when the compositor
+// did not answer in time (the source is then stalled and holds nothing) or has gone.
+bool deliver(Source& source);
 
 // Types UTF-16 units: each code point pressed and released, with the keys it needs added to the
 // keymap first. Answers whether the keymap changed.

@@ -30,6 +30,7 @@ struct FakePlatform {
     bool nullSource = false;    // createEventSource gives null
     bool failCreation = false;  // every create* call gives null
     int liveEvents = 0;         // created and not yet released
+    bool delivers = true;       // what deliverPosted answers
 
     // Accessibility.
     bool trusted = false;
