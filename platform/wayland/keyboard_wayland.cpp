@@ -86,7 +86,8 @@ void pressKey(Keyboard& keyboard, uint32_t keycode) {
     zwp_virtual_keyboard_v1_key(keyboard.device, timestamp(), evdevCode(keycode),
                                 WL_KEYBOARD_KEY_STATE_PRESSED);
     keyboard.held.push_back(keycode);
-    notePress(keyboard.keymap, keycode, ++keyboard.presses, KeyClock::now());
+    const bool shifted = keyboard.modifiers & keyboard.keymap.masks.shift;
+    notePress(keyboard.keymap, keycode, shifted, ++keyboard.presses, KeyClock::now());
 }
 
 void releaseKey(Keyboard& keyboard, uint32_t keycode) {

@@ -71,23 +71,36 @@ bool helperPresses(xkb_keymap* keymap, xkb_keycode_t keycode) {
     return false;
 }
 
-// Codes whose keys systems act on by the code itself (power, sleep, wake, suspend), and code 8,
-// which is evdev's "no key".
+// Codes whose keys systems act on by the code itself (power, sleep, wake, suspend) and code 8,
+// evdev's "no key"; then what Chromium on Wayland was measured to do with the rest: it drops the
+// keys it cannot place on a keyboard of its own tables, whatever they type, takes some keys as
+// browser commands (stop, exit, close), and after F17 to F24 stops taking keys for a while.
 bool keptOff(xkb_keycode_t keycode) {
-    constexpr xkb_keycode_t codes[] = {8, 116 + 8, 142 + 8, 143 + 8, 205 + 8};
-    return std::find(std::begin(codes), std::end(codes), keycode) != std::end(codes);
+    constexpr xkb_keycode_t systems[] = {8, 116 + 8, 142 + 8, 143 + 8, 205 + 8};
+    constexpr xkb_keycode_t chromium[] = {
+        103, 109, 120, 136, 138, 147, 149, 153, 154, 155, 156, 157, 159, 161, 162, 165,
+        168, 170, 178, 182, 183, 184, 185, 186, 195, 196, 197, 198, 199, 200, 201, 202,
+        208, 209, 210, 211, 212, 214, 219, 220, 221, 222, 223, 224, 226, 227, 228, 229,
+        230, 231, 234, 244, 245, 246, 247, 248, 249, 250, 251, 253, 254, 255};
+    auto in = [keycode](const auto& codes) {
+        return std::find(std::begin(codes), std::end(codes), keycode) != std::end(codes);
+    };
+    return in(systems) || in(chromium);
 }
 
 constexpr xkb_keycode_t highestSpare = 255;
 
 void collectSpares(xkb_keymap* keymap, Keymap& into) {
-    for (xkb_keycode_t keycode = 8; keycode <= highestSpare; ++keycode) {
-        if (keptOff(keycode) || helperPresses(keymap, keycode)) continue;
-        SpareKey spare;
-        spare.keycode = keycode;
-        const char* name = xkb_keymap_key_get_name(keymap, keycode);
-        spare.name = name ? name : "";
-        into.spares.push_back(spare);
+    for (const bool shifted : {false, true}) {
+        for (xkb_keycode_t keycode = 8; keycode <= highestSpare; ++keycode) {
+            if (keptOff(keycode) || helperPresses(keymap, keycode)) continue;
+            SpareKey spare;
+            spare.keycode = keycode;
+            spare.shifted = shifted;
+            const char* name = xkb_keymap_key_get_name(keymap, keycode);
+            spare.name = name ? name : "";
+            into.spares.push_back(spare);
+        }
     }
 }
 
@@ -168,7 +181,8 @@ std::optional<Keymap> usKeymap() {
 std::optional<Stroke> strokeFor(const Keymap& keymap, xkb_keysym_t keysym) {
     if (const auto base = keymap.base.find(keysym); base != keymap.base.end()) return base->second;
     if (const auto added = keymap.added.find(keysym); added != keymap.added.end()) {
-        return Stroke{keymap.spares[added->second].keycode, 0};
+        const SpareKey& spare = keymap.spares[added->second];
+        return Stroke{spare.keycode, spare.shifted ? keymap.masks.shift : 0};
     }
     return std::nullopt;
 }
@@ -218,9 +232,10 @@ Added addKeys(Keymap& keymap, const std::vector<xkb_keysym_t>& keysyms, const Pr
     return result;
 }
 
-void notePress(Keymap& keymap, uint32_t keycode, uint64_t number, KeyClock::time_point at) {
+void notePress(Keymap& keymap, uint32_t keycode, bool shifted, uint64_t number,
+               KeyClock::time_point at) {
     for (SpareKey& spare : keymap.spares) {
-        if (spare.keycode != keycode) continue;
+        if (spare.keycode != keycode || spare.shifted != shifted) continue;
         spare.pressed = number;
         spare.pressedAt = at;
         return;
@@ -228,16 +243,29 @@ void notePress(Keymap& keymap, uint32_t keycode, uint64_t number, KeyClock::time
 }
 
 std::string keymapText(const Keymap& keymap) {
-    std::string keycodes, symbols;
+    // The two levels of each bound key, by code.
+    std::map<uint32_t, std::pair<const SpareKey*, const SpareKey*>> keys;
     for (const SpareKey& spare : keymap.spares) {
         if (spare.keysym == XKB_KEY_NoSymbol) continue;
+        auto& levels = keys[spare.keycode];
+        (spare.shifted ? levels.second : levels.first) = &spare;
+    }
+    auto symbolName = [](const SpareKey* spare) {
         char name[64];
-        if (xkb_keysym_get_name(spare.keysym, name, sizeof name) < 0) continue;
-        if (spare.name.empty()) {
-            keycodes += "\t" + keyName(spare) + " = " + std::to_string(spare.keycode) + ";\n";
+        if (!spare || xkb_keysym_get_name(spare->keysym, name, sizeof name) < 0) {
+            return std::string("NoSymbol");
         }
-        // One level only: Shift and Caps Lock leave the character as it is.
-        symbols += "\tkey " + keyName(spare) + " { [ " + name + " ] };\n";
+        return std::string(name);
+    };
+    std::string keycodes, symbols;
+    for (const auto& [keycode, levels] : keys) {
+        const SpareKey& spare = levels.first ? *levels.first : *levels.second;
+        if (spare.name.empty()) {
+            keycodes += "\t" + keyName(spare) + " = " + std::to_string(keycode) + ";\n";
+        }
+        // Shift alone chooses the level: Caps Lock leaves the character as it is.
+        symbols += "\tkey " + keyName(spare) + " { type= \"TWO_LEVEL\", symbols[Group1]= [ " +
+                   symbolName(levels.first) + ", " + symbolName(levels.second) + " ] };\n";
     }
     return keymap.beforeKeycodes + keycodes + keymap.beforeSymbols + symbols + keymap.afterSymbols;
 }

@@ -28,10 +28,12 @@ struct ModifierMasks {
 
 using KeyClock = std::chrono::steady_clock;
 
-// A key the helper binds to characters of its own, one after another.
+// A place on a key the helper binds to characters of its own, one after another: each spare key
+// has two, the plain level and the one under Shift.
 struct SpareKey {
     uint32_t keycode = 0;
-    std::string name;                        // its name in the keymap's text
+    bool shifted = false;
+    std::string name;                        // the key's name in the keymap's text
     xkb_keysym_t keysym = XKB_KEY_NoSymbol;  // what it types now, or nothing yet
     uint64_t pressed = 0;                    // the number of the last press on it, 0 for none
     KeyClock::time_point pressedAt;
@@ -41,8 +43,8 @@ struct Keymap {
     // The US keymap's text with the spare keys' own symbols taken out, cut where the added lines
     // go in: after the last keycode and after the last symbol.
     std::string beforeKeycodes, beforeSymbols, afterSymbols;
-    std::map<xkb_keysym_t, Stroke> base;        // the first stroke of each symbol on level 1 or 2
-    std::vector<SpareKey> spares;               // in the order of their codes
+    std::map<xkb_keysym_t, Stroke> base;  // the first stroke of each symbol on level 1 or 2
+    std::vector<SpareKey> spares;  // the plain levels in the order of their codes, then the others
     std::map<xkb_keysym_t, std::size_t> added;  // the spare that types each bound symbol
     ModifierMasks masks;
 };
@@ -79,8 +81,10 @@ struct Added {
 // one of `keysyms` is bound to is never taken from it.
 Added addKeys(Keymap& keymap, const std::vector<xkb_keysym_t>& keysyms, const Presses& presses);
 
-// Notes a press of `keycode` with its number, for the choice of keys to bind again.
-void notePress(Keymap& keymap, uint32_t keycode, uint64_t number, KeyClock::time_point at);
+// Notes a press of `keycode`, with Shift or not, and its number, for the choice of keys to bind
+// again.
+void notePress(Keymap& keymap, uint32_t keycode, bool shifted, uint64_t number,
+               KeyClock::time_point at);
 
 // The whole keymap as XKB text, the form the compositor and every client compile.
 std::string keymapText(const Keymap& keymap);

@@ -73,7 +73,7 @@ TEST(WaylandKeymap, SpareKeysAreCodesEveryClientMapsThatTheHelperNeverPresses) {
     }
 }
 
-TEST(WaylandKeymap, BoundKeysTypeTheirCharactersWhateverTheModifiers) {
+TEST(WaylandKeymap, BoundKeysTypeTheirCharactersOnEitherLevel) {
     std::optional<Keymap> keymap = usKeymap();
     ASSERT_TRUE(keymap);
     const std::vector<xkb_keysym_t> wanted = {*keysymForCodePoint(U'é'), *keysymForCodePoint(U'日'),
@@ -89,9 +89,28 @@ TEST(WaylandKeymap, BoundKeysTypeTheirCharactersWhateverTheModifiers) {
         const Stroke stroke = *strokeFor(*keymap, keysym);
         EXPECT_LE(stroke.keycode, 255u);
         EXPECT_EQ(compiled.keysym(stroke), keysym);
-        EXPECT_EQ(compiled.keysym({stroke.keycode, keymap->masks.shift}),
-                  keysym == XKB_KEY_a ? XKB_KEY_A : keysym);
     }
+    // Every spare bound, plain levels and those under Shift alike: each stroke types its
+    // character, with Caps Lock on as well.
+    std::optional<Keymap> full = usKeymap();
+    ASSERT_TRUE(full);
+    const std::vector<xkb_keysym_t> all = cjk(full->spares.size());
+    EXPECT_TRUE(addKeys(*full, all, {}).complete);
+    const Compiled compiledFull{*full};
+    ASSERT_TRUE(compiledFull.keymap);
+    const xkb_mod_index_t caps =
+        xkb_keymap_mod_get_index(compiledFull.keymap.get(), XKB_MOD_NAME_CAPS);
+    ASSERT_NE(caps, XKB_MOD_INVALID);
+    std::size_t shifted = 0;
+    for (const xkb_keysym_t keysym : all) {
+        const Stroke stroke = *strokeFor(*full, keysym);
+        EXPECT_LE(stroke.keycode, 255u);
+        EXPECT_EQ(compiledFull.keysym(stroke), keysym) << stroke.keycode;
+        EXPECT_EQ(compiledFull.keysym({stroke.keycode, stroke.modifiers | (1u << caps)}), keysym)
+            << stroke.keycode;
+        if (stroke.modifiers == full->masks.shift) ++shifted;
+    }
+    EXPECT_EQ(shifted, all.size() / 2);
 }
 
 TEST(WaylandKeymap, BindsKeysAgainOnlyOnceTheirPressesAreDeliveredAndOldEnough) {
@@ -101,17 +120,17 @@ TEST(WaylandKeymap, BindsKeysAgainOnlyOnceTheirPressesAreDeliveredAndOldEnough) 
     const std::size_t spares = us->spares.size();
     const std::vector<xkb_keysym_t> all = cjk(spares);
     const std::vector<xkb_keysym_t> next = cjk(3, 0x5E00);
-    // Every spare bound and pressed in order, 1 ms apart: the first is the least recently used.
+    // Every spare bound and pressed in order, 1 µs apart: the first is the least recently used.
     auto filled = [&] {
         Keymap keymap = *us;
         addKeys(keymap, all, {});
         for (std::size_t i = 0; i < spares; ++i) {
-            notePress(keymap, strokeFor(keymap, all[i])->keycode, i + 1,
-                      start + std::chrono::milliseconds(i));
+            notePress(keymap, strokeFor(keymap, all[i])->keycode, keymap.spares[i].shifted, i + 1,
+                      start + std::chrono::microseconds(i));
         }
         return keymap;
     };
-    const auto lastPress = start + std::chrono::milliseconds(spares - 1);
+    const auto lastPress = start + std::chrono::microseconds(spares - 1);
     const struct {
         const char* name;
         uint64_t delivered;
@@ -134,6 +153,7 @@ TEST(WaylandKeymap, BindsKeysAgainOnlyOnceTheirPressesAreDeliveredAndOldEnough) 
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_FALSE(strokeFor(keymap, all[i])) << c.name;
             EXPECT_EQ(strokeFor(keymap, next[i]), (Stroke{keymap.spares[i].keycode, 0})) << c.name;
+            EXPECT_FALSE(keymap.spares[i].shifted);
         }
         EXPECT_TRUE(strokeFor(keymap, all[3])) << c.name;
     }
@@ -146,7 +166,8 @@ TEST(WaylandKeymap, NeverTakesAKeyFromACharacterOfTheSameChunk) {
     const std::vector<xkb_keysym_t> all = cjk(keymap->spares.size());
     addKeys(*keymap, all, {});
     for (std::size_t i = 0; i < all.size(); ++i) {
-        notePress(*keymap, strokeFor(*keymap, all[i])->keycode, i + 1, start);
+        notePress(*keymap, strokeFor(*keymap, all[i])->keycode, keymap->spares[i].shifted, i + 1,
+                  start);
     }
     // Half known (the least recently pressed ones), half new: the new ones take the keys of
     // the characters after them.
