@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "answer_line.h"
+
 namespace protocol {
 
 using json = nlohmann::json;
+using support::serializeReply;
 
 namespace {
 
