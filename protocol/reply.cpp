@@ -73,9 +73,9 @@ void writeInteger(std::string& out, Int value) {
 bool writeReal(std::string& out, double value) {
     // JSON has no spelling for infinity or NaN.
     if (!std::isfinite(value)) return false;
-    // The JSON library's own shortest form that reads back as the same double ("2.5", "1.0",
-    // "1e+21"), whatever the locale: the form the tree road has always written. Real numbers
-    // come only in echoed ids, so the writer it sets up for the one value costs little.
+    // The JSON library's shortest form that reads back as the same double ("2.5", "1.0",
+    // "1e+21"), whatever the locale, through its public writer. Real numbers come only in echoed
+    // ids, so the writer it sets up for the one value costs little.
     out += json(value).dump();
     return true;
 }
