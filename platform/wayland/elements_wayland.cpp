@@ -11,7 +11,7 @@ bool isProcessTrusted() {
     return source && !source->connection->lost;
 }
 
-session::ActiveOwner activeWindowOwner() {
+display::ActiveOwner activeWindowOwner() {
     const std::vector<Window> windows = currentWindows();
     if (windows.empty()) return {cannotComplete};
     for (const Window& window : windows) {

@@ -9,7 +9,7 @@
 
 namespace platform::x11 {
 
-session::ActiveOwner activeWindowOwner() {
+display::ActiveOwner activeWindowOwner() {
     Display* display = workspaceDisplay();
     if (!display) return {cannotComplete};
     const std::optional<Window> active = activeWindow(display, hasWindowManager(display));

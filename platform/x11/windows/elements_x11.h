@@ -1,17 +1,17 @@
-// What the accessibility operations ask of the X11 backend: trust, the owner of the active
-// window and the owner of the window at a point.
+// What the X11 server answers for accessibility: trust, the owner of the active window and the
+// owner of the window at a point.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "platform/session/handles_session.h"
+#include "platform/display/display_server.h"
 
 namespace platform::x11 {
 
 bool isProcessTrusted();
 
-session::ActiveOwner activeWindowOwner();
+display::ActiveOwner activeWindowOwner();
 
 // The owner of the top-level client window at a point; nothing when there is no window there,
 // an empty owner when the window's owner cannot be told.
