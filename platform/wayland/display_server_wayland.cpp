@@ -1,10 +1,12 @@
 // The Wayland server: each call of the interface handed to the piece of the backend that does
-// it.
+// it. For accessibility the active window is the activated toplevel, its owner sway's to tell;
+// the window at a point is sway's too. Without sway, no window has a known owner.
 #include "platform/wayland/display_server_wayland.h"
 
-#include "platform/wayland/accessibility_wayland.h"
 #include "platform/wayland/connection_wayland.h"
 #include "platform/wayland/events_wayland.h"
+#include "platform/wayland/source_wayland.h"
+#include "platform/wayland/windows_wayland.h"
 #include "platform/wayland/workspace_wayland.h"
 
 namespace platform::wayland {
@@ -45,10 +47,30 @@ public:
     std::vector<freedesktop::AppSnapshot> runningApps() override { return runningAppSnapshots(); }
     void activate(const freedesktop::AppSnapshot& app) override { wayland::activate(app); }
 
-    bool isProcessTrusted() override { return wayland::isProcessTrusted(); }
-    display::ActiveOwner activeWindowOwner() override { return wayland::activeWindowOwner(); }
+    // The compositor took both virtual devices, and is still there.
+    bool isProcessTrusted() override {
+        const Source* source = openedSource();
+        return source && !source->connection->lost;
+    }
+
+    display::ActiveOwner activeWindowOwner() override {
+        const std::vector<Window> windows = currentWindows();
+        if (windows.empty()) return {cannotComplete};
+        for (const Window& window : windows) {
+            if (!window.activated) continue;
+            if (!window.pid) return {cannotComplete};
+            return {axSuccess, *window.pid, false};
+        }
+        return {noValue};
+    }
+
+    // From sway's window places; nothing when there is no window there or no sway to ask.
     std::optional<std::optional<int32_t>> windowOwnerAt(float x, float y) override {
-        return wayland::windowOwnerAt(x, y);
+        const std::optional<std::vector<SwayWindow>> windows = swayWindows();
+        if (!windows) return std::nullopt;
+        const std::optional<int32_t> pid = pidAt(*windows, x, y);
+        if (!pid) return std::nullopt;
+        return pid;
     }
 };
 

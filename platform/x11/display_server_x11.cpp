@@ -1,13 +1,18 @@
 // The X11 server: each call of the interface handed to the piece of the backend that does it.
+// For accessibility the active window is the one the window manager names, and the element under
+// a point the top-level client window there, which knows its owner and nothing else; the helper
+// is trusted when its events will be delivered, that is when the display and XTEST are there.
 #include "platform/x11/display_server_x11.h"
 
 #include <utility>
 
+#include "platform/x11/coordinates_x11.h"
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/events_x11.h"
 #include "platform/x11/input/pointer_x11.h"
 #include "platform/x11/input/unicode_typing_x11.h"
-#include "platform/x11/windows/elements_x11.h"
+#include "platform/x11/windows/windows_x11.h"
+#include "platform/x11/windows/workspace_display_x11.h"
 #include "platform/x11/windows/workspace_x11.h"
 
 namespace platform::x11 {
@@ -63,10 +68,28 @@ public:
     std::vector<freedesktop::AppSnapshot> runningApps() override { return runningAppSnapshots(); }
     void activate(const freedesktop::AppSnapshot& app) override { x11::activate(app); }
 
-    bool isProcessTrusted() override { return x11::isProcessTrusted(); }
-    display::ActiveOwner activeWindowOwner() override { return x11::activeWindowOwner(); }
+    bool isProcessTrusted() override {
+        const EventSource* source = openedEventSource();
+        return source && !source->lost;
+    }
+
+    display::ActiveOwner activeWindowOwner() override {
+        Display* display = workspaceDisplay();
+        if (!display) return {cannotComplete};
+        const std::optional<Window> active = activeWindow(display, hasWindowManager(display));
+        if (!active) return {noValue};
+        const std::optional<int32_t> pid = windowPid(display, *active);
+        if (!pid) return {cannotComplete};
+        return {axSuccess, *pid, rootHasProperty(display, "AT_SPI_BUS")};
+    }
+
     std::optional<std::optional<int32_t>> windowOwnerAt(float x, float y) override {
-        return x11::windowOwnerAt(x, y);
+        Display* display = workspaceDisplay();
+        if (!display) return std::nullopt;
+        const std::optional<Window> window =
+            clientWindowAt(display, rootCoordinate(x), rootCoordinate(y));
+        if (!window) return std::nullopt;
+        return windowPid(display, *window);
     }
 };
 
