@@ -40,8 +40,14 @@ CASES = [
     ("platform/posix/files_posix.cpp", '#include "platform/freedesktop/launch.h"', True),
     ("platform/posix/files_posix.cpp", '#include "platform/xkb/us_keysyms_xkb.h"', True),
     ("input/pointer.cpp", '#include "platform/linux/servers_linux.h"', True),
+    # The Linux layer sees one export of each display server.
+    ("platform/linux/servers_linux.cpp", '#include "platform/wayland/source_wayland.h"', True),
+    ("platform/linux/events_linux.cpp", '#include "../x11/input/display_x11.h"', True),
+    ("platform/linux/servers_linux.cpp", '#include "platform/gnome/session_gnome.h"', True),
     ("platform/linux/servers_linux.cpp", '#include "platform/x11/display_server_x11.h"', False),
-    ("platform/linux/servers_linux.cpp", '#include "platform/wayland/source_wayland.h"', False),
+    ("platform/linux/servers_linux.cpp", '#include "platform/gnome/display_server_gnome.h"', False),
+    ("platform/linux/events_linux.cpp", '#include "platform/freedesktop/launch.h"', False),
+    ("platform/linux/events_linux.cpp", '#include "platform/posix/sleep_posix.h"', False),
     ("platform/linux/servers_linux.cpp", '#include "platform/display/display_server.h"', False),
     ("platform/linux/events_linux.cpp", '#include "servers_linux.h"', False),
     ("platform/x11/input/events_x11.h", '#include "platform/display/display_server.h"', False),
@@ -59,7 +65,8 @@ HEADERS = ["protocol/reply.h", "program/start_up.h", "platform/x11/input/display
            "platform/linux/servers_linux.h", "platform/x11/display_server_x11.h",
            "platform/wayland/source_wayland.h", "platform/display/display_server.h",
            "platform/freedesktop/app_windows.h", "platform/posix/sleep_posix.h",
-           "platform/xkb/us_keysyms_xkb.h"]
+           "platform/xkb/us_keysyms_xkb.h", "platform/gnome/session_gnome.h",
+           "platform/gnome/display_server_gnome.h"]
 
 
 class CheckLayers(unittest.TestCase):
