@@ -73,8 +73,9 @@ public:
     // The name the operator's trace gives the server.
     virtual std::string_view name() const = 0;
 
-    // Events. The source is made once and kept for the process; null when the server gives
-    // none, and then no other event call is made. Every call below takes that source.
+    // Events. The source every event is made from, or null when the server gives none; every
+    // event call below takes a source this server made, and posts nothing once the server has
+    // gone.
     virtual EventSource* openEventSource() = 0;
     // `dragging`: a step of a drag, with the left button held.
     virtual void movePointer(EventSource& source, Point at, bool dragging) = 0;
