@@ -33,12 +33,28 @@ CGEventType cgMouseType(MouseType type) {
             return kCGEventMouseMoved;
         case MouseType::leftDragged:
             return kCGEventLeftMouseDragged;
+        case MouseType::rightDragged:
+            return kCGEventRightMouseDragged;
+        case MouseType::otherDown:
+            return kCGEventOtherMouseDown;
+        case MouseType::otherUp:
+            return kCGEventOtherMouseUp;
+        case MouseType::otherDragged:
+            return kCGEventOtherMouseDragged;
     }
     return kCGEventMouseMoved;
 }
 
 CGMouseButton cgButton(MouseButton button) {
-    return button == MouseButton::right ? kCGMouseButtonRight : kCGMouseButtonLeft;
+    switch (button) {
+        case MouseButton::left:
+            return kCGMouseButtonLeft;
+        case MouseButton::right:
+            return kCGMouseButtonRight;
+        case MouseButton::center:
+            return kCGMouseButtonCenter;
+    }
+    return kCGMouseButtonLeft;
 }
 
 }  // namespace
