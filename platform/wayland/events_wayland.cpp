@@ -83,18 +83,24 @@ bool postKey(Source& source, const EventRecord& event) {
 
 void postMouse(Source& source, const EventRecord& event) {
     Pointer& pointer = *source.pointer;
-    const uint32_t button = event.button == MouseButton::right ? BTN_RIGHT : BTN_LEFT;
+    const uint32_t button = event.button == MouseButton::right    ? BTN_RIGHT
+                            : event.button == MouseButton::center ? BTN_MIDDLE
+                                                                  : BTN_LEFT;
     switch (event.mouseType) {
         case MouseType::moved:
         case MouseType::leftDragged:
+        case MouseType::rightDragged:
+        case MouseType::otherDragged:
             return movePointer(*source.connection, pointer, event.at);
         case MouseType::leftDown:
         case MouseType::rightDown:
+        case MouseType::otherDown:
             // A press at a point happens there: the pointer goes there first if it is not.
             if (pointer.placed != event.at) movePointer(*source.connection, pointer, event.at);
             return pressButton(pointer, button);
         case MouseType::leftUp:
         case MouseType::rightUp:
+        case MouseType::otherUp:
             if (pointer.placed != event.at) movePointer(*source.connection, pointer, event.at);
             return releaseButton(pointer, button);
     }
@@ -152,7 +158,8 @@ void postEvent(const EventRecord& event) {
     // steps of a drag, which sway answers late while it draws the moving pointer, and whose
     // release at the end waits for them all.
     const bool dragStep =
-        event.kind == EventRecord::Kind::mouse && event.mouseType == MouseType::leftDragged;
+        event.kind == EventRecord::Kind::mouse && (event.mouseType == MouseType::leftDragged ||
+                                                   event.mouseType == MouseType::otherDragged);
     if (newKeymap || dragStep) {
         flush(*source.connection);
     } else {

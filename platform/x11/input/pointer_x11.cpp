@@ -14,6 +14,7 @@ namespace platform::x11 {
 namespace {
 
 constexpr unsigned leftButton = 1;
+constexpr unsigned middleButton = 2;
 constexpr unsigned rightButton = 3;
 constexpr unsigned wheelUp = 4, wheelDown = 5, wheelLeft = 6, wheelRight = 7;
 
@@ -51,19 +52,25 @@ void notches(EventSource& source, int32_t lines, unsigned positive, unsigned neg
 
 void postMouse(EventSource& source, MouseType type, MouseButton button, Point at) {
     const PointerPlace place{rootCoordinate(at.x), rootCoordinate(at.y)};
-    const unsigned number = button == MouseButton::right ? rightButton : leftButton;
+    const unsigned number = button == MouseButton::right    ? rightButton
+                            : button == MouseButton::center ? middleButton
+                                                            : leftButton;
     switch (type) {
         case MouseType::moved:
         case MouseType::leftDragged:
+        case MouseType::rightDragged:
+        case MouseType::otherDragged:
             moveTo(source, place);
             break;
         case MouseType::leftDown:
         case MouseType::rightDown:
+        case MouseType::otherDown:
             moveIfElsewhere(source, place);
             pressButton(source, number);
             break;
         case MouseType::leftUp:
         case MouseType::rightUp:
+        case MouseType::otherUp:
             moveIfElsewhere(source, place);
             releaseButton(source, number);
             break;

@@ -9,6 +9,25 @@ namespace platform::x11 {
 
 namespace {
 
+bool covers(const Screen& outer, const Screen& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y &&
+           outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height &&
+           (outer.width > inner.width || outer.height > inner.height);
+}
+
+// Monitors set up over parts of an output (`xrandr --setmonitor NAME GEOMETRY none`) are listed
+// beside the output's own, which then spans them: the parts are the displays the user means.
+void dropSpanningMonitors(std::vector<Screen>& all) {
+    std::vector<Screen> kept;
+    for (const Screen& s : all) {
+        bool spans = false;
+        for (const Screen& other : all) spans = spans || covers(s, other);
+        if (!spans) kept.push_back(s);
+    }
+    all = std::move(kept);
+}
+
 bool hasMonitorList(Display* display) {
     int event = 0, error = 0, major = 0, minor = 0;
     return XRRQueryExtension(display, &event, &error) &&
@@ -33,6 +52,7 @@ std::vector<Screen> monitors() {
             }
             XRRFreeMonitors(listed);
         }
+        dropSpanningMonitors(all);
     }
     if (all.empty()) {
         const int screen = DefaultScreen(display);
