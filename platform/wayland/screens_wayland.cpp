@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include <cmath>
+
 #include "platform/wayland/source_wayland.h"
 
 namespace platform::wayland {
@@ -19,8 +21,10 @@ Screen screenOf(const Output& o) {
     const int32_t shownWidth = turned(o) ? o.height : o.width;
     const int32_t shownHeight = turned(o) ? o.width : o.height;
     if (o.logical && o.logicalWidth > 0) {
-        // With a fractional scale the logical size is the mode divided by that scale.
-        const double scale = shownWidth > 0 ? double(shownWidth) / o.logicalWidth : 1.0;
+        // With a fractional scale the logical size is the mode divided by that scale, rounded to
+        // whole pixels; compositors set scales in 120ths, so the quotient is taken to the nearest.
+        const double quotient = shownWidth > 0 ? double(shownWidth) / o.logicalWidth : 1.0;
+        const double scale = std::round(quotient * 120) / 120;
         return {double(o.logicalX), double(o.logicalY), double(o.logicalWidth),
                 double(o.logicalHeight), scale, false};
     }
