@@ -232,8 +232,8 @@ Invocation readArguments(const std::vector<std::string>& arguments) {
         }
         request["count"] = static_cast<int>(*count);
     }
-    for (const auto& [chosen, named] : {std::pair{options.right, "right"},
-                                        std::pair{options.middle, "middle"}}) {
+    for (const auto& [chosen, named] :
+         {std::pair{options.right, "right"}, std::pair{options.middle, "middle"}}) {
         if (!chosen) continue;
         if (options.button && *options.button != named) {
             return failure("--" + std::string(named) + " and --button " +
@@ -252,7 +252,8 @@ Invocation readArguments(const std::vector<std::string>& arguments) {
         request["button"] = b;
     }
     if (options.modifiers) {
-        if (!text::isValidUtf8(*options.modifiers)) return failure("--modifiers is not valid UTF-8");
+        if (!text::isValidUtf8(*options.modifiers))
+            return failure("--modifiers is not valid UTF-8");
         request["modifiers"] = *options.modifiers;
     }
     invocation.action = Action::oneShot;

@@ -25,8 +25,12 @@ Screen screenOf(const Output& o) {
         // whole pixels; compositors set scales in 120ths, so the quotient is taken to the nearest.
         const double quotient = shownWidth > 0 ? double(shownWidth) / o.logicalWidth : 1.0;
         const double scale = std::round(quotient * 120) / 120;
-        return {double(o.logicalX), double(o.logicalY), double(o.logicalWidth),
-                double(o.logicalHeight), scale, false};
+        return {double(o.logicalX),
+                double(o.logicalY),
+                double(o.logicalWidth),
+                double(o.logicalHeight),
+                scale,
+                false};
     }
     const double scale = o.scale;
     return {double(o.x), double(o.y), shownWidth / scale, shownHeight / scale, scale, false};

@@ -20,8 +20,8 @@ TEST_F(ScreensWaylandTest, OutputsInLogicalPixelsWithTheirScale) {
     session_ = std::make_unique<support::SwaySession>(
         "output HEADLESS-2 resolution 1200x900 position 1280 0 scale 1.5\n");
     ASSERT_TRUE(session_->running());
-    const support::Run created = support::runToEnd(
-        {"/usr/bin/swaymsg", "-s", session_->swaySocket(), "create_output"}, "");
+    const support::Run created =
+        support::runToEnd({"/usr/bin/swaymsg", "-s", session_->swaySocket(), "create_output"}, "");
     ASSERT_EQ(created.status, 0) << created.out;
     auto helper = startHelper();
     json screens;

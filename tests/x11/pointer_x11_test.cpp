@@ -163,11 +163,9 @@ TEST_F(PointerX11Test, ShiftExtendsAndCtrlAddsToAGtkListSelection) {
 TEST_F(PointerX11Test, MiddleClickWithModifiersAsGtkSeesIt) {
     auto probe = startProbe();
     auto helper = startHelper();
-    perform(*helper, {{"cmd", "click"},
-                      {"x", 50},
-                      {"y", 50},
-                      {"button", "middle"},
-                      {"modifiers", "cmd+alt"}});
+    perform(
+        *helper,
+        {{"cmd", "click"}, {"x", 50}, {"y", 50}, {"button", "middle"}, {"modifiers", "cmd+alt"}});
     // The next click holds nothing.
     perform(*helper, {{"cmd", "click"}, {"x", 50}, {"y", 50}});
     EXPECT_EQ(askProbe(*probe, "held"), json::parse(R"([["alt","super"],[]])"));
@@ -178,14 +176,15 @@ TEST_F(PointerX11Test, MiddleClickWithModifiersAsGtkSeesIt) {
 TEST_F(PointerX11Test, ModifiersAndButtonsAreLetGoWhenTheHelperIsEndedMidDrag) {
     for (const int signal : {SIGTERM, SIGKILL}) {
         auto helper = startHelper();
-        helper->writeLine(json{{"id", 5},
-                               {"cmd", "drag"},
-                               {"x", 10},
-                               {"y", 10},
-                               {"x2", 400},
-                               {"y2", 300},
-                               {"modifiers", "shift+ctrl"}}
-                              .dump());
+        helper->writeLine(json{
+            {"id", 5},
+            {"cmd", "drag"},
+            {"x", 10},
+            {"y", 10},
+            {"x2", 400},
+            {"y2", 300},
+            {"modifiers",
+             "shift+ctrl"}}.dump());
         ASSERT_TRUE(support::waitUntil([&] { return buttonsDown(display_) != 0; }))
             << "the drag's press, signal " << signal;
         ASSERT_FALSE(keysDown().empty());

@@ -30,8 +30,8 @@ void dropSpanningMonitors(std::vector<Screen>& all) {
 
 bool hasMonitorList(Display* display) {
     int event = 0, error = 0, major = 0, minor = 0;
-    return XRRQueryExtension(display, &event, &error) &&
-           XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
+    return XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor) &&
+           (major > 1 || (major == 1 && minor >= 5));
 }
 
 }  // namespace
