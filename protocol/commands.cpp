@@ -22,8 +22,6 @@
 
 namespace protocol {
 
-using json = nlohmann::json;
-
 namespace {
 
 using Handler = void (*)(const Request&, Reply& reply);
@@ -41,19 +39,6 @@ double numberOf(const Request& r, Key key, double fallback) {
 // The modifiers a click or drag holds: none when the field is absent or not a text.
 std::optional<uint64_t> modifiersOf(const Request& r) {
     return input::modifierFlags(textOf(r, Key::modifiers));
-}
-
-json screensRecord(const std::vector<platform::Screen>& screens) {
-    json all = json::array();
-    for (const platform::Screen& s : screens) {
-        all.push_back({{"x", s.x},
-                       {"y", s.y},
-                       {"width", s.width},
-                       {"height", s.height},
-                       {"scale", s.scale},
-                       {"primary", s.primary}});
-    }
-    return all;
 }
 
 struct Command {
@@ -87,7 +72,7 @@ constexpr Command commands[] = {
      }},
     {"open",
      [](const Request& r, Reply& reply) {
-         std::optional<json> app = apps::openApp(textOf(r, Key::name));
+         std::optional<apps::AppRecord> app = apps::openApp(textOf(r, Key::name));
          if (!app) return fail(reply, errors::appNotInstalled);  // and no "app" key
          addResult(reply, "app", std::move(*app));
      }},
@@ -121,13 +106,13 @@ constexpr Command commands[] = {
      }},
     {"screens",
      [](const Request&, Reply& reply) {
-         addResult(reply, "screens", screensRecord(input::screenLayout()));
+         addResult(reply, "screens", input::screenLayout());
      }},
     {"pointer",
      [](const Request&, Reply& reply) {
          const platform::Point at = input::pointerPlace();
-         addResult(reply, "x", json(at.x));
-         addResult(reply, "y", json(at.y));
+         addResult(reply, "x", at.x);
+         addResult(reply, "y", at.y);
      }},
 };
 
@@ -181,21 +166,6 @@ Reply performRequest(const RequestView& request) {
                        " id=" + tracedId(request[Key::id]) + " ms=" + ms;
     if (reply.error) line += std::string(" error=") + platform::traceWord(reply.error, true);
     platform::trace(line + text);
-    return reply;
-}
-
-json handleRequest(json request) {
-    Reply answer = performRequest(viewOf(request));
-    json reply = json::object();
-    const auto id = request.find("id");
-    reply["id"] = id == request.end() ? json(0) : std::move(*id);
-    reply["ok"] = answer.ok;
-    if (answer.error) reply["error"] = answer.error;
-    for (std::size_t i = 0; i < answer.resultCount; ++i) {
-        std::visit(
-            [&](auto& value) { reply[std::string(answer.results[i].key)] = std::move(value); },
-            answer.results[i].value);
-    }
     return reply;
 }
 
