@@ -240,8 +240,10 @@ TEST_F(TypingWaylandTest, AClickRightAfterTheTextLeavesTheTextInItsField) {
         ASSERT_EQ(askProbe(*probe, "focus view"), "ok");
         perform(*helper, {{"cmd", "type"}, {"text", text}});
         perform(*helper, {{"cmd", "click"}, {"x", entry[0]}, {"y", entry[1]}});
+        // The click moved the focus: what comes after it goes to the entry.
+        perform(*helper, {{"cmd", "type"}, {"text", "z"}});
         EXPECT_EQ(askProbe(*probe, "text"), text) << "run " << run;
-        EXPECT_EQ(askProbe(*probe, "plain"), "") << "run " << run;
+        EXPECT_EQ(askProbe(*probe, "plain"), "z") << "run " << run;
     }
     EXPECT_EQ(helper->finish(), 0);
 }
@@ -268,7 +270,7 @@ TEST_F(TypingWaylandTest, AStoppedCompositorGetsAnAnswerAndNothingHeld) {
     perform(*helper, {{"cmd", "key"}, {"keys", "b"}});
     EXPECT_EQ(only(askProbe(*probe, "events"), "key"), (json{{"key", "b", json::array()}}));
     perform(*helper, {{"cmd", "type"}, {"text", "x\u0436"}});
-    EXPECT_EQ(askProbe(*probe, "text"), "x\u0436");
+    EXPECT_EQ(askProbe(*probe, "text"), "bx\u0436");
     EXPECT_EQ(helper->finish(), 0);
 }
 

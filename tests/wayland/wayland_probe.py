@@ -146,7 +146,8 @@ def on_command(channel, _condition):
         widget = focusable[words[1]]
         middle = widget.translate_coordinates(window, widget.get_allocated_width() // 2,
                                               widget.get_allocated_height() // 2)
-        answer([middle[1], middle[2]])
+        # PyGObject gives the two coordinates, after the success flag in some versions.
+        answer(list(middle[-2:]))
     elif len(words) == 2 and words[0] == "focus" and words[1] in focusable:
         focusable[words[1]].grab_focus()
         GLib.timeout_add(10, answer_when_focused, focusable[words[1]])
