@@ -1,6 +1,7 @@
 // What "type" makes arrive in Chromium running as a Wayland client, showing a page whose text
 // area tells its contents: Chromium maps each key to a key of its own tables by its code, so the
-// keys the helper adds for characters outside the keymap must sit on codes it knows.
+// keys the helper adds for characters outside the keymap must sit on codes it knows and acts on
+// no other way.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,13 +14,25 @@ namespace {
 using nlohmann::json;
 using Text = support::TypingText;
 
+// The text without its characters past U+FFFF: Chromium makes a key's character of 16 bits,
+// and those arrive as another character (U+1F600 as U+F600) whatever key types them.
+std::string withinSixteenBits(const std::string& text) {
+    std::string kept;
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = text[i];
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (length < 4) kept += text.substr(i, length);
+        i += length;
+    }
+    return kept;
+}
+
 const Text texts[] = {
     {"latin-1", "Gr\u00fc\u00dfe, caf\u00e9 \u00c5\u00c4\u00d6 d\u00e9j\u00e0 \u00f1 \u00ff"},
     support::typingText("cyrillic"),
     support::typingText("cjk"),
-    support::typingText("emoji"),
-    {"emoji joined", "\U0001F469\u200D\U0001F4BB \U0001F468\u200D\U0001F469\u200D\U0001F467"},
-    {"mixed", support::mixedText()},
+    {"signs", "\u20ac 5 \u00d7 3 \u2014 \u00bd \u2192 \u2713 a\u200db"},
+    {"mixed", withinSixteenBits(support::mixedText())},
 };
 
 class BrowserWaylandTest : public WaylandTest {
