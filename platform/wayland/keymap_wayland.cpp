@@ -74,14 +74,15 @@ bool helperPresses(xkb_keymap* keymap, xkb_keycode_t keycode) {
 // Codes whose keys systems act on by the code itself (power, sleep, wake, suspend) and code 8,
 // evdev's "no key"; then what Chromium on Wayland was measured to do with the rest: it drops the
 // keys it cannot place on a keyboard of its own tables, whatever they type, takes some keys as
-// browser commands (stop, exit, close), opens the page's context menu on the menu key (which then
-// takes every key after it), and after F17 to F24 stops taking keys for a while.
+// browser commands (stop, exit, close, reload, which empties the page, and new, whose window takes
+// the focus), opens the page's context menu on the menu key (which then takes every key after
+// it), and after F17 to F24 stops taking keys for a while.
 bool keptOff(xkb_keycode_t keycode) {
     constexpr xkb_keycode_t systems[] = {8, 116 + 8, 142 + 8, 143 + 8, 205 + 8};
     constexpr xkb_keycode_t chromium[] = {
-        103, 109, 120, 136, 138, 147, 149, 153, 154, 155, 156, 157, 159, 161, 162, 165,
-        135, 168, 170, 178, 182, 183, 184, 185, 186, 195, 196, 197, 198, 199, 200, 201, 202,
-        208, 209, 210, 211, 212, 214, 219, 220, 221, 222, 223, 224, 226, 227, 228, 229,
+        103, 109, 120, 135, 136, 138, 147, 149, 153, 154, 155, 156, 157, 159, 161, 162, 165,
+        168, 170, 178, 181, 182, 183, 184, 185, 186, 189, 195, 196, 197, 198, 199, 200, 201,
+        202, 208, 209, 210, 211, 212, 214, 219, 220, 221, 222, 223, 224, 226, 227, 228, 229,
         230, 231, 234, 244, 245, 246, 247, 248, 249, 250, 251, 253, 254, 255};
     auto in = [keycode](const auto& codes) {
         return std::find(std::begin(codes), std::end(codes), keycode) != std::end(codes);

@@ -67,7 +67,8 @@ TEST(WaylandKeymap, SpareKeysAreCodesEveryClientMapsThatTheHelperNeverPresses) {
         EXPECT_EQ(xkb_keymap_num_layouts_for_key(compiled.keymap.get(), spare.keycode), 0u)
             << spare.keycode;
     }
-    for (const uint32_t kept : {8u, 124u}) {  // evdev's no key, and the power key
+    // evdev's no key and the power key; the menu, reload and new keys, which Chromium acts on.
+    for (const uint32_t kept : {8u, 124u, 135u, 181u, 189u}) {
         EXPECT_TRUE(std::none_of(keymap->spares.begin(), keymap->spares.end(),
                                  [&](const SpareKey& spare) { return spare.keycode == kept; }));
     }
