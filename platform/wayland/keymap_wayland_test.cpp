@@ -194,7 +194,7 @@ TEST(WaylandKeymap, ControlCharactersActAsTheirKeys) {
         {U'\n', XKB_KEY_Return},    {U'\r', XKB_KEY_Return}, {U'\t', XKB_KEY_Tab},
         {U'\b', XKB_KEY_BackSpace}, {0x1B, XKB_KEY_Escape},  {0x7F, XKB_KEY_Delete},
         {0x01, std::nullopt},       {0x85, std::nullopt},    {U' ', XKB_KEY_space},
-        {U'é', XKB_KEY_eacute},     {0x1F600, 0x101F600},     {U'€', 0x10020AC},
+        {U'é', XKB_KEY_eacute},     {0x1F600, 0x101F600},    {U'€', 0x10020AC},
         {U'ж', 0x1000436},
     };
     for (const auto& c : cases)

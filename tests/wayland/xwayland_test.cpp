@@ -53,10 +53,12 @@ protected:
                     "--regid=" + std::to_string(account->pw_gid), "--clear-groups", "--"};
         }
         argv.insert(argv.end(), {"/usr/bin/python3", WAYLAND_PROBE_PATH, "org.example.X11Probe"});
-        const support::EnvironmentChanges environment = {
-            {"GDK_BACKEND", "x11"},           {"DISPLAY", display},
-            {"NO_AT_BRIDGE", "1"},            {"HOME", folder_.path().string()},
-            {"WAYLAND_DISPLAY", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}};
+        const support::EnvironmentChanges environment = {{"GDK_BACKEND", "x11"},
+                                                         {"DISPLAY", display},
+                                                         {"NO_AT_BRIDGE", "1"},
+                                                         {"HOME", folder_.path().string()},
+                                                         {"WAYLAND_DISPLAY", std::nullopt},
+                                                         {"XDG_RUNTIME_DIR", std::nullopt}};
         std::unique_ptr<support::ChildProcess> probe;
         const bool up = support::startAgainUntilUp("the X11 GTK probe", [&] {
             probe = std::make_unique<support::ChildProcess>(argv, environment);
@@ -76,8 +78,9 @@ TEST_F(XwaylandTest, AnX11WindowReceivesExactlyTheText) {
     ASSERT_TRUE(probe);
     std::vector<support::TypingText> texts(std::begin(support::typingTexts),
                                            std::end(support::typingTexts));
-    texts.push_back({"emoji joined", "\U0001F469\u200D\U0001F4BB \U0001F468\u200D\U0001F469"
-                                     "\u200D\U0001F467"});
+    texts.push_back({"emoji joined",
+                     "\U0001F469\u200D\U0001F4BB \U0001F468\u200D\U0001F469"
+                     "\u200D\U0001F467"});
     texts.push_back({"mixed", support::mixedText()});
     for (int run = 0; run < 2; ++run) {
         auto helper = startHelper();
