@@ -9,7 +9,7 @@ namespace input {
 
 namespace {
 
-constexpr int leftDown = 1, leftUp = 2, rightDown = 3, rightUp = 4, moved = 5, dragged = 6;
+constexpr int leftDown = 1, leftUp = 2, rightDown = 3, rightUp = 4, moved = 5;
 
 class PointerTest : public testing::Test {
 protected:
