@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct FakePlatform {
     bool nullSource = false;    // createEventSource gives null
     bool failCreation = false;  // every create* call gives null
     int liveEvents = 0;         // created and not yet released
+
+    // The keyboard layout: the key that types each character; none for a character not here.
+    std::map<std::string, uint16_t> layoutKeys;
+    std::vector<std::string> layoutAsked;  // the characters keyCodeTyping was asked for
 
     // Accessibility.
     bool trusted = false;
