@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <string>
@@ -73,7 +75,8 @@ std::optional<double> decimalValue(std::string_view number) {
     const int savedErrno = errno;
     errno = 0;
     const double value = strtod_l(terminated, &stop, c);
-    const bool outOfRange = errno == ERANGE;
+    // C libraries differ on whether a subnormal result sets ERANGE; it is refused on every one.
+    const bool outOfRange = errno == ERANGE || (value != 0 && std::fabs(value) < DBL_MIN);
     errno = savedErrno;
     if (outOfRange || stop != terminated + number.size()) return std::nullopt;
     return value;

@@ -90,7 +90,7 @@ TEST(DecimalValue, RoundsToTheNearestDouble) {
 }
 
 TEST(DecimalValue, RefusesWhatADoubleCannotHold) {
-    for (const char* text : {"1e309", "-1e400", "1e-400", "1e999999999999"}) {
+    for (const char* text : {"1e309", "-1e400", "1e-400", "1e999999999999", "5e-324", "-2.2e-308"}) {
         EXPECT_FALSE(text::decimalValue(text)) << text;
     }
 }
