@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cfloat>
-#include <cmath>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 // Apple declares the locale-taking conversions apart from the standard headers.

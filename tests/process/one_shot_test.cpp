@@ -6,31 +6,49 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop.h"
 #include "reply_schema.h"
 
 namespace {
 
-// No display: the events go nowhere, whatever the machine running the tests has.
-const support::EnvironmentChanges noDisplay = {{"DISPLAY", std::nullopt}};
-
 int exitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+// Off every display: on Linux the events go nowhere, whatever the machine running the tests has.
 support::Run runWith(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), HELPER_PATH);
-    return support::runToEnd(arguments, "", noDisplay);
+    return support::runToEnd(arguments, "", support::awayFromTheDesktop());
 }
 
-TEST(OneShot, WritesTheReplyAndExitsByItsOutcome) {
-    struct Case {
-        std::vector<std::string> arguments;
-        std::string out;
-        int status;
-    };
+struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+    int status;
+};
+
+void expectAnswers(const Case& c) {
+    const support::Run run = runWith(c.arguments);
+    const std::string what = testing::PrintToString(c.arguments);
+    EXPECT_EQ(run.out, c.out) << what;
+    EXPECT_EQ(run.err, "") << what;
+    EXPECT_EQ(exitStatus(run.status), c.status) << what;
+    if (c.arguments.front() != "--version" && c.arguments.front() != "--pretty") {
+        EXPECT_EQ(support::outsideSchema(run.out), "") << what;
+    }
+}
+
+TEST(OneShot, PostsAndAnswersOk) {
+    if (!support::mayPostInput()) GTEST_SKIP() << support::postsInputOnThisDesktop;
     const Case cases[] = {
-        {{"ping"}, "{\"id\":0,\"ok\":true,\"version\":1}\n", 0},
         {{"click", "100", "200", "--count", "2", "--right"}, "{\"id\":0,\"ok\":true}\n", 0},
         {{"scroll", "0", "0", "0", "-3"}, "{\"id\":0,\"ok\":true}\n", 0},
         {{"type", "--", "--not an option"}, "{\"id\":0,\"ok\":true}\n", 0},
+    };
+    for (const Case& c : cases) expectAnswers(c);
+}
+
+TEST(OneShot, WritesTheReplyAndExitsByItsOutcome) {
+    const Case cases[] = {
+        {{"ping"}, "{\"id\":0,\"ok\":true,\"version\":1}\n", 0},
         {{"resolve", "no such application"},
          "{\"app\":{},\"found\":false,\"id\":0,\"ok\":true}\n",
          0},
@@ -43,27 +61,18 @@ TEST(OneShot, WritesTheReplyAndExitsByItsOutcome) {
         {{"--pretty", "ping"}, "{\n  \"id\": 0,\n  \"ok\": true,\n  \"version\": 1\n}\n", 0},
         {{"--version"}, "input-helper 0.1.0, protocol 1\n", 0},
     };
-    for (const Case& c : cases) {
-        const support::Run run = runWith(c.arguments);
-        const std::string what = testing::PrintToString(c.arguments);
-        EXPECT_EQ(run.out, c.out) << what;
-        EXPECT_EQ(run.err, "") << what;
-        EXPECT_EQ(exitStatus(run.status), c.status) << what;
-        if (c.arguments.front() != "--version" && c.arguments.front() != "--pretty") {
-            EXPECT_EQ(support::outsideSchema(run.out), "") << what;
-        }
-    }
+    for (const Case& c : cases) expectAnswers(c);
     const support::Run help = runWith({"--help"});
     EXPECT_TRUE(help.out.starts_with("usage: input-helper ")) << help.out;
     EXPECT_EQ(exitStatus(help.status), 0);
 }
 
 TEST(OneShot, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
-    struct Case {
+    struct Wrong {
         std::vector<std::string> arguments;
         std::string err;
     };
-    const Case cases[] = {
+    const Wrong cases[] = {
         {{"frob"}, "input-helper: unknown command \"frob\"\n"},
         {{"click", "100"},
          "input-helper: usage: input-helper click X Y [--count 1|2|3] [--right | --button "
@@ -73,7 +82,7 @@ TEST(OneShot, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
          "input-helper: cannot open the trace file \"/nonexistent/folder/trace\": No such file "
          "or directory\n"},
     };
-    for (const Case& c : cases) {
+    for (const Wrong& c : cases) {
         const support::Run run = runWith(c.arguments);
         EXPECT_EQ(run.out, "") << c.err;
         EXPECT_EQ(run.err, c.err);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <fstream>
+#include <exception>
 #include <string>
 #include <thread>
 
 #include "child_process.h"
+#include "desktop.h"
 #include "reply_schema.h"
 
 namespace {
@@ -14,7 +15,7 @@ bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status)
 
 // Every reply the helper writes is one that the protocol's schema allows.
 support::Run runHelper(const std::string& input) {
-    support::Run run = support::runToEnd({HELPER_PATH}, input);
+    support::Run run = support::runToEnd({HELPER_PATH}, input, support::awayFromTheDesktop());
     EXPECT_EQ(support::outsideSchema(run.out), "");
     return run;
 }
@@ -32,12 +33,6 @@ TEST(Process, FramingAndOrder) {
         {"last line without a line feed",
          "{\"id\":1,\"cmd\":\"ping\"}\n{\"id\":2,\"cmd\":\"ping\"}",
          "{\"id\":1,\"ok\":true,\"version\":1}\n{\"id\":2,\"ok\":true,\"version\":1}\n"},
-        {"pipelined, in order, dropped lines silent",
-         "{\"id\":1,\"cmd\":\"click\"}\n\n  \nnot json\n[{\"id\":9,\"cmd\":\"ping\"}]\n"
-         "{\"id\":2,\"cmd\":\"nope\"}\n{\"id\":3,\"cmd\":\"type\",\"text\":\"line\\nfeed\"}\n"
-         "{\"id\":\"a\\nb\",\"cmd\":\"ping\"}\n",
-         "{\"id\":1,\"ok\":true}\n{\"error\":\"unknown command\",\"id\":2,\"ok\":false}\n"
-         "{\"id\":3,\"ok\":true}\n{\"id\":\"a\\nb\",\"ok\":true,\"version\":1}\n"},
     };
     for (const Case& c : cases) {
         const support::Run run = runHelper(c.input);
@@ -45,6 +40,19 @@ TEST(Process, FramingAndOrder) {
         EXPECT_EQ(run.err, "") << c.what;
         EXPECT_TRUE(exitedCleanly(run.status)) << c.what;
     }
+}
+
+TEST(Process, PipelinedRequestsAreAnsweredInOrderAndDroppedLinesSilently) {
+    if (!support::mayPostInput()) GTEST_SKIP() << support::postsInputOnThisDesktop;
+    const support::Run run = runHelper(
+        "{\"id\":1,\"cmd\":\"click\"}\n\n  \nnot json\n[{\"id\":9,\"cmd\":\"ping\"}]\n"
+        "{\"id\":2,\"cmd\":\"nope\"}\n{\"id\":3,\"cmd\":\"type\",\"text\":\"line\\nfeed\"}\n"
+        "{\"id\":\"a\\nb\",\"cmd\":\"ping\"}\n");
+    EXPECT_EQ(run.out,
+              "{\"id\":1,\"ok\":true}\n{\"error\":\"unknown command\",\"id\":2,\"ok\":false}\n"
+              "{\"id\":3,\"ok\":true}\n{\"id\":\"a\\nb\",\"ok\":true,\"version\":1}\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(exitedCleanly(run.status));
 }
 
 TEST(Process, HostileLinesAreSurvivedAndTheNextLineIsAnswered) {
@@ -82,7 +90,7 @@ TEST(Process, EndsQuietlyWhenTheParentClosesItsEnd) {
     std::string requests;
     for (int i = 0; i < 1000; ++i) requests += "{\"id\":1,\"cmd\":\"ping\"}\n";
     // Not killed by SIGPIPE mid-reply, and not left spinning: the call returns.
-    support::ChildProcess helper{{HELPER_PATH}};
+    support::ChildProcess helper{{HELPER_PATH}, support::awayFromTheDesktop()};
     helper.closeOutput();
     // All of it before the input closes, so that the helper has replies to write; the lines fit
     // in the pipe.
@@ -90,13 +98,15 @@ TEST(Process, EndsQuietlyWhenTheParentClosesItsEnd) {
     EXPECT_TRUE(exitedCleanly(helper.finish()));
 }
 
-// Resident memory of a live process, in bytes.
+// Resident memory of a live process, in bytes, as ps tells it in KiB on Linux and macOS alike.
 long residentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6)) * 1024;
+    const support::Run run =
+        support::runToEnd({"/bin/ps", "-o", "rss=", "-p", std::to_string(pid)}, "");
+    try {
+        return std::stol(run.out) * 1024;
+    } catch (const std::exception&) {
+        return -1;
     }
-    return -1;
 }
 
 TEST(Process, GivesBackTheMemoryOfALargeLine) {
@@ -117,9 +127,10 @@ TEST(Process, GivesBackTheMemoryOfALargeLine) {
          true},
         {"32 MB of spaces", std::string(32'000'000, ' '), false},
     };
-    support::ChildProcess helper{{HELPER_PATH}};
+    support::ChildProcess helper{{HELPER_PATH}, support::awayFromTheDesktop()};
     ASSERT_EQ(helper.ask(ping), pong);
     const long idle = residentBytes(helper.pid());
+    ASSERT_GT(idle, 0);
     for (const Case& c : cases) {
         std::thread writer([&] { helper.write(c.line + "\n" + ping + "\n"); });
         if (c.answered) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -38,6 +39,27 @@ std::vector<std::string> events(const std::string& trace) {
     return result;
 }
 
+// What the platform traces when the helper starts with no display: on Linux, that the X11 server
+// has none; nothing on macOS, whose desktop is always there.
+#if defined(__APPLE__)
+const std::vector<std::string> noDisplay = {};
+#else
+const std::vector<std::string> noDisplay = {"x11 events display: DISPLAY is not set"};
+#endif
+
+// The lines of a run with no display: the start line, the display's, then the rest.
+std::vector<std::string> expected(const std::string& start, const std::vector<std::string>& rest) {
+    std::vector<std::string> lines = {start};
+    lines.insert(lines.end(), noDisplay.begin(), noDisplay.end());
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+}
+
+support::EnvironmentChanges withoutDisplays(support::EnvironmentChanges changes) {
+    changes.merge(support::awayFromTheDesktop());
+    return changes;
+}
+
 const std::string requests =
     "{\"id\":1,\"cmd\":\"ping\"}\n"
     "{\"id\":\"a b\",\"cmd\":\"type\",\"text\":\"hunter2\"}\n"
@@ -49,7 +71,13 @@ const std::string replies =
     "{\"error\":\"unknown key combination\",\"id\":3,\"ok\":false}\n"
     "{\"error\":\"unknown command\",\"id\":0,\"ok\":false}\n";
 
+// The requests type "hunter2".
 TEST(TraceProcess, NamesEachRequestAndWhatIsTypedOnlyWhenAsked) {
+    if (!support::mayPostInput()) GTEST_SKIP() << support::postsInputOnThisDesktop;
+    const std::vector<std::string> hidden = {
+        "request cmd=ping id=1 ms=N", "request cmd=type id=\"a b\" ms=N",
+        "request cmd=key id=3 ms=N error=\"unknown key combination\"",
+        "request cmd=nope id=0 ms=N error=\"unknown command\"", "exit status=0"};
     struct Case {
         const char* what;
         std::optional<std::string> showText;
@@ -57,38 +85,24 @@ TEST(TraceProcess, NamesEachRequestAndWhatIsTypedOnlyWhenAsked) {
         bool byOption = false;  // --trace rather than the variable
     };
     const Case cases[] = {
-        {"text hidden",
-         std::nullopt,
-         {"start version=0.1.0 protocol", "x11 events display: DISPLAY is not set",
-          "request cmd=ping id=1 ms=N", "request cmd=type id=\"a b\" ms=N",
-          "request cmd=key id=3 ms=N error=\"unknown key combination\"",
-          "request cmd=nope id=0 ms=N error=\"unknown command\"", "exit status=0"}},
-        {"text hidden unless the variable is 1",
-         "yes",
-         {"start version=0.1.0 protocol", "x11 events display: DISPLAY is not set",
-          "request cmd=ping id=1 ms=N", "request cmd=type id=\"a b\" ms=N",
-          "request cmd=key id=3 ms=N error=\"unknown key combination\"",
-          "request cmd=nope id=0 ms=N error=\"unknown command\"", "exit status=0"}},
-        {"text shown",
-         "1",
-         {"start version=0.1.0 protocol text shown", "x11 events display: DISPLAY is not set",
-          "request cmd=ping id=1 ms=N", "request cmd=type id=\"a b\" ms=N text=\"hunter2\"",
-          "request cmd=key id=3 ms=N error=\"unknown key combination\" keys=\"cmd+hunter2\"",
-          "request cmd=nope id=0 ms=N error=\"unknown command\"", "exit status=0"}},
-        {"asked for on the command line",
-         std::nullopt,
-         {"start version=0.1.0 protocol", "x11 events display: DISPLAY is not set",
-          "request cmd=ping id=1 ms=N", "request cmd=type id=\"a b\" ms=N",
-          "request cmd=key id=3 ms=N error=\"unknown key combination\"",
-          "request cmd=nope id=0 ms=N error=\"unknown command\"", "exit status=0"},
-         true},
+        {"text hidden", std::nullopt, expected("start version=0.1.0 protocol", hidden)},
+        {"text hidden unless the variable is 1", "yes",
+         expected("start version=0.1.0 protocol", hidden)},
+        {"text shown", "1",
+         expected(
+             "start version=0.1.0 protocol text shown",
+             {"request cmd=ping id=1 ms=N", "request cmd=type id=\"a b\" ms=N text=\"hunter2\"",
+              "request cmd=key id=3 ms=N error=\"unknown key combination\" keys=\"cmd+hunter2\"",
+              "request cmd=nope id=0 ms=N error=\"unknown command\"", "exit status=0"})},
+        {"asked for on the command line", std::nullopt,
+         expected("start version=0.1.0 protocol", hidden), true},
     };
     for (const Case& c : cases) {
         support::ScratchFolder scratch;
         const std::string trace = (scratch / "trace").string();
         std::vector<std::string> argv = {HELPER_PATH};
-        support::EnvironmentChanges environment = {{"DISPLAY", std::nullopt},
-                                                   {"INPUT_HELPER_TRACE_TEXT", c.showText}};
+        support::EnvironmentChanges environment =
+            withoutDisplays({{"INPUT_HELPER_TRACE_TEXT", c.showText}});
         if (c.byOption) {
             argv.insert(argv.end(), {"--trace", trace});
         } else {
@@ -103,24 +117,27 @@ TEST(TraceProcess, NamesEachRequestAndWhatIsTypedOnlyWhenAsked) {
 }
 
 TEST(TraceProcess, AFileThatCannotBeOpenedLeavesTheProtocolAsItIs) {
-    const support::Run run = support::runToEnd(
-        {HELPER_PATH}, requests,
-        {{"DISPLAY", std::nullopt}, {"INPUT_HELPER_TRACE", "/nonexistent/folder/trace"}});
+    if (!support::mayPostInput()) GTEST_SKIP() << support::postsInputOnThisDesktop;
+    const support::Run run =
+        support::runToEnd({HELPER_PATH}, requests,
+                          withoutDisplays({{"INPUT_HELPER_TRACE", "/nonexistent/folder/trace"}}));
     EXPECT_EQ(run.out, replies);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
 }
 
 TEST(TraceProcess, NamesALaunchThatFailed) {
+#if defined(__APPLE__)
+    GTEST_SKIP() << "applications are desktop entries on Linux alone; macOS launches bundles";
+#endif
     support::ScratchFolder scratch;
     std::filesystem::create_directories(scratch / "data" / "applications");
     std::ofstream(scratch / "data" / "applications" / "broken.desktop")
         << "[Desktop Entry]\nType=Application\nName=Broken\nExec=/nonexistent/broken %U\n";
     const support::Run run = support::runToEnd(
         {HELPER_PATH, "--trace", (scratch / "trace").string(), "open", "broken"}, "",
-        {{"DISPLAY", std::nullopt},
-         {"XDG_DATA_HOME", (scratch / "data").string()},
-         {"XDG_DATA_DIRS", (scratch / "none").string()}});
+        withoutDisplays({{"XDG_DATA_HOME", (scratch / "data").string()},
+                         {"XDG_DATA_DIRS", (scratch / "none").string()}}));
     EXPECT_EQ(run.out,
               "{\"app\":{\"bundleId\":\"broken\",\"name\":\"Broken\"},\"id\":0,\"ok\":true}\n");
     const std::vector<std::string> want = {
