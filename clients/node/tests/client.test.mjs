@@ -13,7 +13,7 @@ import {
   InputHelper,
 } from "../dist/index.js";
 import { helperDuration } from "../dist/duration.js";
-import { headless, helperPath, transcript } from "./helper.mjs";
+import { headless, helperPath, onMac, postsInput, transcript } from "./helper.mjs";
 
 const start = (options = {}) => new InputHelper({ path: helperPath, env: headless, ...options });
 
@@ -21,18 +21,23 @@ function exitedPromptly(helper) {
   return new Promise((resolve) => helper.once("exit", resolve));
 }
 
+// What a command answers about the desktop: headless, as the cases say; on a Mac, whatever that
+// Mac's desktop is, which only the schema holds.
+const desktops = Symbol("the desktop's own answer");
+
 describe("every command", () => {
-  it("answers with its typed result, in lines the schema allows", async () => {
+  it("answers with its typed result, in lines the schema allows", { skip: postsInput }, async () => {
     const lines = transcript();
     const helper = start({ trace: lines.trace });
+    const desktop = (headlessAnswer) => (onMac ? desktops : headlessAnswer);
     const cases = [
       ["ping", () => helper.ping(), 1],
-      ["perms", () => helper.perms(), false],
-      ["promptAccessibility", () => helper.promptAccessibility(), false],
-      ["frontmost", () => helper.frontmost(), null],
-      ["appAt", () => helper.appAt({ x: 10, y: 20 }), null],
-      ["secureFocus", () => helper.secureFocus(), false],
-      ["apps", () => helper.apps(), []],
+      ["perms", () => helper.perms(), desktop(false)],
+      ["promptAccessibility", () => helper.promptAccessibility(), desktop(false)],
+      ["frontmost", () => helper.frontmost(), desktop(null)],
+      ["appAt", () => helper.appAt({ x: 10, y: 20 }), desktop(null)],
+      ["secureFocus", () => helper.secureFocus(), desktop(false)],
+      ["apps", () => helper.apps(), desktop([])],
       ["resolve", () => helper.resolve("no such application"), { found: false, app: null }],
       ["move", () => helper.move({ x: 1.5, y: -2 }), undefined],
       ["click", () => helper.click({ x: 1, y: 2, button: "right", count: 2 }), undefined],
@@ -42,7 +47,8 @@ describe("every command", () => {
       ["key", () => helper.key("cmd+shift+t"), undefined],
     ];
     for (const [name, call, expected] of cases) {
-      assert.deepEqual(await call(), expected, name);
+      const answer = await call();
+      if (expected !== desktops) assert.deepEqual(answer, expected, name);
     }
     await helper.close();
     assert.equal(lines.outsideSchema(), "");
@@ -88,7 +94,7 @@ describe("every command", () => {
 });
 
 describe("overlapping calls", () => {
-  it("each settle with their own reply", async () => {
+  it("each settle with their own reply", { skip: postsInput }, async () => {
     const helper = start();
     const calls = [];
     for (let i = 0; i < 30; i++) {
@@ -187,7 +193,8 @@ describe("the helper's life", () => {
     await helper.close();
   });
 
-  it("rejects the calls in flight when it exits, and restarts when asked", async () => {
+  const rejectsInFlight = "rejects the calls in flight when it exits, and restarts when asked";
+  it(rejectsInFlight, { skip: postsInput }, async () => {
     for (const restart of [false, true]) {
       const helper = start({ restart });
       const firstPid = helper.pid;
@@ -210,7 +217,7 @@ describe("the helper's life", () => {
     }
   });
 
-  it("closes once what was sent is answered", async () => {
+  it("closes once what was sent is answered", { skip: postsInput }, async () => {
     const helper = start();
     const typed = helper.type("some text");
     const pinged = helper.ping();

@@ -6,7 +6,7 @@ import os
 import time
 
 import pytest
-from conftest import HEADLESS, HELPER, schema_of
+from conftest import HEADLESS, HELPER, ON_MAC, posts_input, schema_of
 
 from input_helper import (
     ERROR_TEXTS,
@@ -20,17 +20,27 @@ from input_helper import (
 from input_helper._protocol import helper_duration
 
 
+# What a command answers about the desktop: headless, as the cases say; on a Mac, whatever that
+# Mac's desktop is, which only the schema holds.
+DESKTOPS = object()
+
+
+def desktop(headless_answer):
+    return DESKTOPS if ON_MAC else headless_answer
+
+
+@posts_input
 def test_every_command_answers_with_its_result(start):
     lines = []
     helper = start(trace=lambda direction, line: lines.append((direction, json.loads(line))))
     cases = [
         ("ping", lambda: helper.ping(), 1),
-        ("perms", lambda: helper.perms(), False),
-        ("promptAccessibility", lambda: helper.prompt_accessibility(), False),
-        ("frontmost", lambda: helper.frontmost(), None),
-        ("appAt", lambda: helper.app_at(10, 20), None),
-        ("secureFocus", lambda: helper.secure_focus(), False),
-        ("apps", lambda: helper.apps(), []),
+        ("perms", lambda: helper.perms(), desktop(False)),
+        ("promptAccessibility", lambda: helper.prompt_accessibility(), desktop(False)),
+        ("frontmost", lambda: helper.frontmost(), desktop(None)),
+        ("appAt", lambda: helper.app_at(10, 20), desktop(None)),
+        ("secureFocus", lambda: helper.secure_focus(), desktop(False)),
+        ("apps", lambda: helper.apps(), desktop([])),
         ("resolve", lambda: helper.resolve("no such application"), Resolved(False, None)),
         ("move", lambda: helper.move(1.5, -2), None),
         ("click", lambda: helper.click(1, 2, button="right", count=2), None),
@@ -40,7 +50,8 @@ def test_every_command_answers_with_its_result(start):
         ("key", lambda: helper.key("cmd+shift+t"), None),
     ]
     for name, call, expected in cases:
-        assert call() == expected, name
+        answer = call()
+        assert expected is DESKTOPS or answer == expected, name
     # The trace heard each request and then its reply, which carries the request's id.
     heard = [(direction, message.get("cmd")) for direction, message in lines]
     assert heard == [pair for name, _, _ in cases for pair in (("sent", name), ("received", None))]
