@@ -26,7 +26,8 @@ function exitedPromptly(helper) {
 const desktops = Symbol("the desktop's own answer");
 
 describe("every command", () => {
-  it("answers with its typed result, in lines the schema allows", { skip: postsInput }, async () => {
+  const everyCommand = "answers with its typed result, in lines the schema allows";
+  it(everyCommand, { skip: postsInput }, async () => {
     const lines = transcript();
     const helper = start({ trace: lines.trace });
     const desktop = (headlessAnswer) => (onMac ? desktops : headlessAnswer);
