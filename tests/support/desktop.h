@@ -2,8 +2,8 @@
 // off every display (no DISPLAY, no WAYLAND_DISPLAY), and its events go nowhere. On macOS there is
 // only the desktop in front of the user: a test that clicks, scrolls, types, presses keys or asks
 // for accessibility trust would do it there (and type "hunter2" into whatever has focus), so it
-// runs only when INPUT_HELPER_TESTS_POST_INPUT is 1, as on a hosted runner whose terminal the
-// system does not trust, where the events are dropped.
+// runs only when INPUT_HELPER_TESTS_POST_INPUT is 1, as on a hosted runner, whose desktop is the
+// job's own.
 #pragma once
 
 #include <cstdlib>

@@ -17,7 +17,7 @@ export const headless = { PATH: process.env.PATH ?? "/usr/bin:/bin" };
 // On macOS there is no display to leave out: the helper serves the desktop in front of the user,
 // whose answers (the frontmost application, the trust of the terminal) are that Mac's, and a test
 // that clicks, types or presses keys would do it there. Those tests run only when
-// INPUT_HELPER_TESTS_POST_INPUT is 1, as on a hosted runner, whose terminal is not trusted.
+// INPUT_HELPER_TESTS_POST_INPUT is 1, as on a hosted runner, whose desktop is the job's own.
 export const onMac = process.platform === "darwin";
 export const postsInput =
   onMac &&
