@@ -128,7 +128,10 @@ describe("time limits", () => {
       [{ cmd: "scroll" }, 30],
       [{ cmd: "type", text: "" }, 0],
       [{ cmd: "type", text: "x".repeat(16) }, 8],
-      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 2016],
+      // The pair starts the second chunk, which alone holds units outside ASCII.
+      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 1016],
+      [{ cmd: "type", text: "x".repeat(15) + "👋" + "x".repeat(15) }, 1024],
+      [{ cmd: "type", text: "👋".repeat(8) }, 1008],
       [{ cmd: "type", text: "x".repeat(16) + "é" }, 1016],
       [{ cmd: "type", text: "中".repeat(4000) }, 252000],
       [{ cmd: "key", keys: "a" }, 20],

@@ -195,7 +195,10 @@ def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
         ({"cmd": "scroll"}, 30),
         ({"cmd": "type", "text": ""}, 0),
         ({"cmd": "type", "text": "x" * 16}, 8),
-        ({"cmd": "type", "text": "x" * 15 + "👋"}, 2016),
+        # The pair starts the second chunk, which alone holds units outside ASCII.
+        ({"cmd": "type", "text": "x" * 15 + "👋"}, 1016),
+        ({"cmd": "type", "text": "x" * 15 + "👋" + "x" * 15}, 1024),
+        ({"cmd": "type", "text": "👋" * 8}, 1008),
         ({"cmd": "type", "text": "x" * 16 + "é"}, 1016),
         ({"cmd": "type", "text": "中" * 4000}, 252000),
         ({"cmd": "key", "keys": "a"}, 20),
