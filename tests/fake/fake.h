@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_workspace.h"
+#include "platform/screens.h"
 
 // An attribute value as a test sets it: absent, a text, or a value of another kind.
 struct FakeValue {
@@ -31,6 +32,10 @@ struct FakePlatform {
     bool nullSource = false;    // createEventSource gives null
     bool failCreation = false;  // every create* call gives null
     int liveEvents = 0;         // created and not yet released
+
+    // Displays and the pointer.
+    std::vector<platform::Screen> screens;
+    std::optional<platform::Point> pointer;
 
     // The keyboard layout: the key that types each character; none for a character not here.
     std::map<std::string, uint16_t> layoutKeys;
