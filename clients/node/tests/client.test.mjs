@@ -52,8 +52,8 @@ describe("every command", () => {
         () => helper.drag({ x: 0, y: 0, x2: 9, y2: 9, button: "middle", modifiers: "cmd+alt" }),
         undefined,
       ],
-      ["screens", () => helper.screens(), []],
-      ["pointer", () => helper.pointer(), { x: 0, y: 0 }],
+      ["screens", () => helper.screens(), desktop([])],
+      ["pointer", () => helper.pointer(), desktop({ x: 0, y: 0 })],
     ];
     for (const [name, call, expected] of cases) {
       const answer = await call();

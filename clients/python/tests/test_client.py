@@ -51,8 +51,8 @@ def test_every_command_answers_with_its_result(start):
         ("key", lambda: helper.key("cmd+shift+t"), None),
         ("click", lambda: helper.click(3, 4, button="middle", modifiers="shift"), None),
         ("drag", lambda: helper.drag(0, 0, 9, 9, button="middle", modifiers="cmd+alt"), None),
-        ("screens", lambda: helper.screens(), []),
-        ("pointer", lambda: helper.pointer(), Point(0, 0)),
+        ("screens", lambda: helper.screens(), desktop([])),
+        ("pointer", lambda: helper.pointer(), desktop(Point(0, 0))),
     ]
     for name, call, expected in cases:
         answer = call()
