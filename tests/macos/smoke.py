@@ -44,12 +44,15 @@ from contextlib import contextmanager
 from dataclasses import dataclass, field
 from typing import Callable
 
-# The helper's fifteen commands and the request fields it reads.
-COMMANDS = {
-    "ping", "perms", "promptAccessibility", "frontmost", "appAt", "secureFocus", "apps",
-    "resolve", "open", "move", "click", "drag", "scroll", "type", "key",
-}
-FIELDS = {"id", "cmd", "x", "y", "x2", "y2", "button", "count", "dx", "dy", "text", "keys", "name"}
+# The helper's commands and the request fields it reads, as the protocol's schema names them
+# ("#/$defs/pingRequest"), so that a command added there is one the table must send.
+SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "schema",
+                           "input-helper.schema.json")
+with open(SCHEMA_PATH) as schema_file:
+    DEFINITIONS = json.load(schema_file)["$defs"]
+REQUESTS = [DEFINITIONS[one["$ref"].split("/")[-1]] for one in DEFINITIONS["request"]["oneOf"]]
+COMMANDS = {request["properties"]["cmd"]["const"] for request in REQUESTS}
+FIELDS = {name for request in REQUESTS for name in request["properties"]}
 
 # The bound the helper puts on one accessibility read of another application, in seconds.
 MESSAGING_TIMEOUT = 1.0
@@ -381,6 +384,24 @@ def typing_split_pair(c):
     return "15 BMP characters and an emoji: chunks of 15 and 2 units, the text whole"
 
 
+def screens_and_pointer(c):
+    screens = c.helper.ask({"cmd": "screens"})[0].get("screens", [])
+    expect(screens, "no display listed")
+    main = screens[0]
+    expect(main["primary"] and (main["x"], main["y"]) == (0, 0)
+           and sum(screen["primary"] for screen in screens) == 1,
+           f"the main display is not the one primary display, first, at the origin: {screens}")
+    expect(all(screen["scale"] >= 1 for screen in screens), f"a scale below 1: {screens}")
+    x, y = round(main["width"] / 3), round(main["height"] / 3)
+    c.helper.ask({"cmd": "move", "x": x, "y": y})
+    time.sleep(0.3)  # for the window server to have moved the cursor
+    at = c.helper.ask({"cmd": "pointer"})[0]
+    expect((round(at["x"]), round(at["y"])) == (x, y),
+           f"moved to ({x}, {y}), the pointer is at {at}")
+    return (f"{len(screens)} display(s), the main one {main['width']}x{main['height']} at scale"
+            f" {main['scale']}; the pointer at ({x}, {y}) after a move there")
+
+
 def french_layout(c):
     tool = os.path.join(c.build, "tests", "macos", "input_source")
 
@@ -491,7 +512,9 @@ ONCE_EACH = [
     {"cmd": "resolve", "name": "Finder"}, {"cmd": "open", "name": "TextEdit"},
     {"cmd": "move", "x": 0, "y": 0}, {"cmd": "click", "x": 0, "y": 0},
     {"cmd": "drag", "x": 0, "y": 0, "x2": 0, "y2": 0}, {"cmd": "scroll", "x": 0, "y": 0, "dy": 1},
-    {"cmd": "type", "text": "x"}, {"cmd": "key", "keys": "left"}, {"cmd": UNKNOWN_COMMAND},
+    {"cmd": "type", "text": "x"}, {"cmd": "key", "keys": "left"}, {"cmd": "screens"},
+    {"cmd": "pointer"}, {"cmd": "click", "x": 0, "y": 0, "button": "middle", "modifiers": "shift"},
+    {"cmd": UNKNOWN_COMMAND},
 ]
 
 
@@ -579,6 +602,11 @@ CASES = [
          " whole in the second chunk",
          [{"cmd": "type", "text": "x"}], typing_split_pair, recorder=True, trusted=True,
          automates=(TE,)),
+    Case("screens-and-pointer",
+         "\"screens\" lists the main display first, alone primary, at the origin, and"
+         " \"pointer\" answers the point a \"move\" went to",
+         [{"cmd": "screens"}, {"cmd": "move", "x": 1, "y": 1}, {"cmd": "pointer"}],
+         screens_and_pointer, trusted=True),
     Case("french-layout",
          "on the French layout, \"cmd+a\" selects a TextEdit document's text, and TextEdit"
          " still runs with its document (Command-Q and Command-W sit at the US keys of a and z)",
