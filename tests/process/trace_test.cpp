@@ -1,8 +1,13 @@
 // The trace an operator asks for: a line for each request and for what the platform did, in a
 // file of its own; the protocol on stdout and stderr stays as it is.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -109,6 +114,68 @@ TEST(TraceProcess, AFileThatCannotBeOpenedLeavesTheProtocolAsItIs) {
     EXPECT_EQ(run.out, replies);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+}
+
+// What stands at the trace's path may have been put there by someone else: a link into a file
+// the helper's user may write, a FIFO, a file of theirs. The variable's trace is then left off
+// and the requests answered; --trace is a usage error. Nothing is written through the path.
+TEST(TraceProcess, RefusesAPathSomeoneElseCouldHavePlanted) {
+    support::ScratchFolder scratch;
+    const std::filesystem::path target = scratch / "protected";
+    const std::filesystem::path elsewhere = scratch / "elsewhere";
+    std::ofstream(target) << "kept\n";
+    std::filesystem::create_symlink(target, scratch / "link");
+    std::filesystem::create_symlink(elsewhere, scratch / "dangling");
+    mkfifo((scratch / "fifo").c_str(), 0600);
+    std::ofstream(scratch / "theirs") << "theirs\n";
+    const bool root = geteuid() == 0;
+    if (root) chown((scratch / "theirs").c_str(), 65534, 65534);
+    chmod((scratch / "theirs").c_str(), 0666);
+    struct Case {
+        const char* what;
+        std::filesystem::path path;
+        int error;
+    };
+    std::vector<Case> cases = {
+        {"a symbolic link to a file", scratch / "link", ELOOP},
+        {"a dangling symbolic link", scratch / "dangling", ELOOP},
+        {"a FIFO", scratch / "fifo", EINVAL},
+    };
+    if (root) cases.push_back({"another user's file", scratch / "theirs", EPERM});
+    for (const Case& c : cases) {
+        for (const bool byOption : {false, true}) {
+            const std::string what = std::string(c.what) + (byOption ? ", --trace" : ", variable");
+            std::vector<std::string> argv = {HELPER_PATH};
+            support::EnvironmentChanges environment = {{"DISPLAY", std::nullopt}};
+            if (byOption) {
+                argv.insert(argv.end(), {"--trace", c.path.string()});
+            } else {
+                environment["INPUT_HELPER_TRACE"] = c.path.string();
+            }
+            support::ChildProcess helper{argv, environment, support::ChildProcess::Errors::kept};
+            const std::optional<std::string> reply =
+                helper.ask("{\"id\":1,\"cmd\":\"ping\"}", 10000);
+            // A helper held in the FIFO's open is let go, so that the test can end.
+            const int reader = open(c.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            const int status = helper.finish();
+            if (reader >= 0) close(reader);
+            if (byOption) {
+                EXPECT_EQ(reply, std::nullopt) << what;
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << what;
+                EXPECT_EQ(helper.errors(), "input-helper: cannot open the trace file \"" +
+                                               c.path.string() + "\": " + std::strerror(c.error) +
+                                               "\n")
+                    << what;
+            } else {
+                EXPECT_EQ(reply, "{\"id\":1,\"ok\":true,\"version\":1}") << what;
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what;
+                EXPECT_EQ(helper.errors(), "") << what;
+            }
+        }
+    }
+    EXPECT_EQ(contents(target), "kept\n");
+    EXPECT_EQ(contents(scratch / "theirs"), "theirs\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(elsewhere)));
 }
 
 TEST(TraceProcess, NamesALaunchThatFailed) {
