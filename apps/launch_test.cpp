@@ -72,21 +72,29 @@ TEST(Open, ActivatesARunningApplicationWithoutLaunchingIt) {
                              "processIdentifier 11", "isActive 11"}));
 }
 
-TEST(Open, LaunchesAnInstalledApplicationAndRepliesWithItsBundleWhateverTheOutcome) {
+TEST(Open, LaunchesAnInstalledApplicationAndRepliesWithItsBundleAndWhetherItFailed) {
     struct Case {
         FakeLaunch launch;
         Log wait;
+        json reply;
     };
-    // The reply always comes after the wait; only the wait's end differs.
+    const json launched = {{"id", 8}, {"ok", true}, {"app", safari}};
+    // The reply always comes after the wait and names the bundle; a launch that the system
+    // reports as failed is a failure, one still under way when the wait ends is not.
     const Case cases[] = {
-        {FakeLaunch::succeeds, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}},
-        {FakeLaunch::fails, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}},
-        {FakeLaunch::neverRuns, {"waitSemaphore 1 10 deadline passed"}},
+        {FakeLaunch::succeeds, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}, launched},
+        {FakeLaunch::fails,
+         {"signalSemaphore 1", "waitSemaphore 1 10 signalled"},
+         {{"id", 8},
+          {"ok", false},
+          {"error", "the application could not be launched"},
+          {"app", safari}}},
+        {FakeLaunch::neverRuns, {"waitSemaphore 1 10 deadline passed"}, launched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.launch));
         setScene(c.launch);
-        EXPECT_EQ(openReply("Safari.app"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+        EXPECT_EQ(openReply("Safari.app"), c.reply);
         EXPECT_EQ(fake.log, joined({lookUpSafari, startLaunch, c.wait, describeSafari}));
     }
 }

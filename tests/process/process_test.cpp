@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "child_process.h"
 #include "reply_schema.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -88,6 +90,57 @@ TEST(Process, EndsQuietlyWhenTheParentClosesItsEnd) {
     // in the pipe.
     helper.write(requests);
     EXPECT_TRUE(exitedCleanly(helper.finish()));
+}
+
+// An installed application whose launch fails is a failed "open" that still names it; nothing
+// of a refused entry runs. Without a display the workspace has no running applications, so each
+// name goes to the installed entries.
+TEST(Process, AnOpenWhoseLaunchFailsSaysSoAndNamesTheApplication) {
+    support::ScratchFolder scratch;
+    const std::filesystem::path folder = scratch / "data" / "applications";
+    std::filesystem::create_directories(folder);
+    const std::string ran = (scratch / "ran").string();
+    struct Case {
+        const char* id;
+        std::string exec;
+        bool launches;
+    };
+    const Case cases[] = {
+        {"missing", "/nonexistent/program --flag", false},
+        {"unclosed", "/bin/true \"open", false},
+        {"unknown-code", "/bin/true %z", false},
+        {"empty", "", false},
+        {"quoted-code", "/bin/sh -c \"touch " + ran + "; echo %c\"", false},
+        {"runs", "/bin/true %U", true},
+    };
+    std::string requests;
+    std::string replies;
+    const std::string failed = R"("error":"the application could not be launched",)";
+    for (const Case& c : cases) {
+        std::ofstream(folder / (std::string(c.id) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=N " << c.id << "\nExec=" << c.exec << "\n";
+        requests += std::string(R"({"id":1,"cmd":"open","name":")") + c.id + "\"}\n";
+        replies += R"({"app":{"bundleId":")" + std::string(c.id) + R"(","name":"N )" + c.id +
+                   "\"}," + (c.launches ? "" : failed) + R"("id":1,"ok":)" +
+                   (c.launches ? "true" : "false") + "}\n";
+    }
+    // Past the size of any desktop entry: there is no record to give, only the failure.
+    std::ofstream(folder / "large.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Large\nExec=/bin/true\n"
+        << "X-Padding=" << std::string(2 << 20, 'x') << "\n";
+    requests += R"({"id":1,"cmd":"open","name":"large"})"
+                "\n";
+    replies += "{\"app\":{}," + failed + R"("id":1,"ok":false})" + "\n";
+
+    const support::Run run = support::runToEnd({HELPER_PATH}, requests,
+                                               {{"DISPLAY", std::nullopt},
+                                                {"WAYLAND_DISPLAY", std::nullopt},
+                                                {"XDG_DATA_HOME", (scratch / "data").string()},
+                                                {"XDG_DATA_DIRS", (scratch / "none").string()}});
+    EXPECT_EQ(run.out, replies);
+    EXPECT_EQ(support::outsideSchema(run.out), "");
+    EXPECT_TRUE(exitedCleanly(run.status));
+    EXPECT_FALSE(std::filesystem::exists(ran));
 }
 
 // Resident memory of a live process, in bytes.

@@ -189,7 +189,8 @@ TEST(TraceProcess, NamesALaunchThatFailed) {
          {"XDG_DATA_HOME", (scratch / "data").string()},
          {"XDG_DATA_DIRS", (scratch / "none").string()}});
     EXPECT_EQ(run.out,
-              "{\"app\":{\"bundleId\":\"broken\",\"name\":\"Broken\"},\"id\":0,\"ok\":true}\n");
+              "{\"app\":{\"bundleId\":\"broken\",\"name\":\"Broken\"},\"error\":\"the application "
+              "could not be launched\",\"id\":0,\"ok\":false}\n");
     const std::vector<std::string> want = {
         "start version=0.1.0 one-shot",
         "x11 events display: DISPLAY is not set",
@@ -197,8 +198,8 @@ TEST(TraceProcess, NamesALaunchThatFailed) {
         "launch starting program=/nonexistent/broken",
         "launch failed app=" + (scratch / "data" / "applications" / "broken.desktop").string() +
             ": \"No such file or directory\"",
-        "request cmd=open id=0 ms=N",
-        "exit status=0",
+        "request cmd=open id=0 ms=N error=\"the application could not be launched\"",
+        "exit status=1",
     };
     EXPECT_EQ(events(contents(scratch / "trace")), want);
 }

@@ -302,11 +302,13 @@ TEST_F(AppsX11, ListFrontmostAndAppAtWithoutAWindowManager) { listAndLocate(fals
 
 TEST_F(AppsX11, OpenLaunchesInstalledEntriesDetached) {
     const fs::path marker = root_ / "marker";
+    // The name reaches the shell as an argument of its own, never inside the quoted script.
     writeEntry("system/applications/marker.desktop",
-               "Name=Marker Tool\nExec=/bin/sh -c \"echo leaked-out; echo leaked-err >&2; "
-               "echo %c > " +
+               R"(Name=Marker Tool
+Exec=/bin/sh -c "echo leaked-out; echo leaked-err >&2; echo \\"\\$1\\" > )" +
                    marker.string() + ".tmp; mv " + marker.string() + ".tmp " + marker.string() +
-                   "\" %U\n");
+                   R"(" marker %c %U
+)");
     writeEntry("system/applications/vendor/org.example.Tool.desktop",
                "Name=Vendor Tool\nExec=true\n");
     writeEntry("system/applications/broken.desktop", "Name=Broken\nExec=/nonexistent/program %f\n");
@@ -330,10 +332,15 @@ TEST_F(AppsX11, OpenLaunchesInstalledEntriesDetached) {
          {{"ok", true},
           {"found", true},
           {"app", {{"name", "Vendor Tool"}, {"bundleId", "vendor-org.example.Tool"}}}}},
+        // Found, but not launched: the failure names what was to be launched.
         {{{"cmd", "open"}, {"name", "broken"}},
-         {{"ok", true}, {"app", {{"name", "Broken"}, {"bundleId", "broken"}}}}},
+         {{"ok", false},
+          {"error", "the application could not be launched"},
+          {"app", {{"name", "Broken"}, {"bundleId", "broken"}}}}},
         {{{"cmd", "open"}, {"name", "badcode"}},
-         {{"ok", true}, {"app", {{"name", "Bad Code"}, {"bundleId", "badcode"}}}}},
+         {{"ok", false},
+          {"error", "the application could not be launched"},
+          {"app", {{"name", "Bad Code"}, {"bundleId", "badcode"}}}}},
         {{{"cmd", "open"}, {"name", "nothing by this name"}},
          {{"ok", false}, {"error", "no app with that name is installed"}}},
     };
