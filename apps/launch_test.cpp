@@ -121,7 +121,8 @@ TEST(Open, ANameMatchingNothingIsAnErrorWithoutApp) {
     setScene(FakeLaunch::succeeds);
     EXPECT_EQ(openReply("Pages"),
               json({{"id", 8}, {"ok", false}, {"error", "no app with that name is installed"}}));
-    EXPECT_EQ(fake.log.back(), "contentsOfDirectory /Users/tester/Applications");
+    EXPECT_EQ(fake.log.end()[-2], "contentsOfDirectory /Users/tester/Applications");
+    EXPECT_EQ(fake.log.back(), "installedApplicationNames");
 }
 
 }  // namespace
