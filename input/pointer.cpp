@@ -1,5 +1,6 @@
 #include "input/pointer.h"
 
+#include "input/hang_up.h"
 #include "input/post.h"
 #include "platform/events.h"
 #include "platform/sleep.h"
@@ -36,6 +37,7 @@ void click(Point at, const std::string& button, int64_t count) {
     platform::sleepMicroseconds(settleAfterMove);
     const int64_t clicks = count < 2 ? 1 : count > 3 ? 3 : count;
     for (int64_t i = 1; i <= clicks; ++i) {
+        if (i > 1 && parentHungUp()) return;  // each click has let go of its button
         mouse(b.down, at, b.button, i);
         platform::sleepMicroseconds(pressHold);
         mouse(b.up, at, b.button, i);
@@ -49,9 +51,17 @@ void drag(Point from, Point to) {
     mouse(MouseType::leftDown, from, MouseButton::left);
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
+    Point at = from;
     for (int i = 1; i <= dragSteps; ++i) {
+        if (i > 1 && parentHungUp()) {
+            // Let go where the pointer is: carrying on to the end would finish a drop that
+            // nobody is left to want.
+            mouse(MouseType::leftUp, at, MouseButton::left);
+            return;
+        }
         const double t = i / static_cast<double>(dragSteps);
-        mouse(MouseType::leftDragged, {dx * t + from.x, dy * t + from.y}, MouseButton::left);
+        at = {dx * t + from.x, dy * t + from.y};
+        mouse(MouseType::leftDragged, at, MouseButton::left);
         platform::sleepMicroseconds(dragStep);
     }
     // The end point exactly, not the last step point, which rounding may set apart from it.

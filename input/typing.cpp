@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "input/hang_up.h"
 #include "input/post.h"
 #include "platform/events.h"
 #include "platform/sleep.h"
@@ -33,6 +34,8 @@ void typeText(const std::string& text) {
     const char16_t* units = utf16.data();
     const std::size_t n = utf16.size();
     for (std::size_t i = 0; i < n; i += chunkUnits) {
+        // Both events of each chunk are posted: nothing is held between chunks.
+        if (i > 0 && parentHungUp()) return;
         const std::size_t count = std::min(chunkUnits, n - i);
         const platform::EventPtr down = sendChunk(units + i, count, true);
         const platform::EventPtr up = sendChunk(units + i, count, false);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "child_process.h"
 #include "reply_schema.h"
 #include "scratch_folder.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -141,6 +144,77 @@ TEST(Process, AnOpenWhoseLaunchFailsSaysSoAndNamesTheApplication) {
     EXPECT_EQ(support::outsideSchema(run.out), "");
     EXPECT_TRUE(exitedCleanly(run.status));
     EXPECT_FALSE(std::filesystem::exists(ran));
+}
+
+std::vector<std::string> traceEvents(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);) {
+        // "time pid event": the event alone, without the request's duration.
+        const std::size_t second = line.find(' ', line.find(' ') + 1);
+        std::string event = line.substr(second + 1);
+        if (const std::size_t ms = event.find(" ms="); ms != std::string::npos) {
+            event.erase(ms, event.find(' ', ms + 1) - ms);
+        }
+        events.push_back(event);
+    }
+    return events;
+}
+
+// A parent that has gone cannot receive what a long command did, nor want the rest of it: the
+// command stops between two of its chunks, clicks or steps, and the helper ends, performing
+// nothing after it, while its input is still open.
+TEST(Process, StopsALongCommandOnceTheReaderOfItsRepliesHasGone) {
+    struct Case {
+        const char* cmd;
+        std::string request;
+    };
+    const Case cases[] = {
+        // Some 15 s of typing in chunks of 16 units.
+        {"type", R"({"id":2,"cmd":"type","text":")" + std::string(30'000, 'x') + "\"}"},
+        {"click", R"({"id":2,"cmd":"click","x":5,"y":5,"count":3})"},
+        {"drag", R"({"id":2,"cmd":"drag","x":5,"y":5,"x2":300,"y2":200})"},
+    };
+    for (const Case& c : cases) {
+        support::ScratchFolder scratch;
+        support::ChildProcess helper{{HELPER_PATH, "--trace", (scratch / "trace").string()},
+                                     {{"DISPLAY", std::nullopt}}};
+        ASSERT_EQ(helper.ask(R"({"id":1,"cmd":"ping"})"), R"({"id":1,"ok":true,"version":1})");
+        helper.write(c.request + "\n" + R"({"id":3,"cmd":"ping"})" + "\n");
+        helper.closeOutput();
+        EXPECT_TRUE(support::waitUntil([&] { return helper.exited(); }, std::chrono::seconds(60)))
+            << c.cmd;
+        EXPECT_TRUE(exitedCleanly(helper.finish())) << c.cmd;
+        const std::vector<std::string> want = {
+            "start version=0.1.0 protocol",
+            "x11 events display: DISPLAY is not set",
+            "request cmd=ping id=1",
+            "input stopped: the reader of the replies has gone",
+            std::string("request cmd=") + c.cmd + " id=2",
+            "exit status=0",
+        };
+        EXPECT_EQ(traceEvents(scratch / "trace"), want) << c.cmd;
+    }
+}
+
+// Closing the helper's input is how a parent says it has nothing more to ask: what it asked for
+// before is all performed and answered.
+TEST(Process, AParentThatOnlyClosedItsRequestsIsAnsweredInFull) {
+    support::ScratchFolder scratch;
+    const support::Run run = support::runToEnd(
+        {HELPER_PATH, "--trace", (scratch / "trace").string()},
+        R"({"id":1,"cmd":"type","text":")" + std::string(100, 'x') + "\"}\n" +
+            R"({"id":2,"cmd":"click","count":3})" + "\n" + R"({"id":3,"cmd":"drag","x2":50})" +
+            "\n" + R"({"id":4,"cmd":"ping"})" + "\n",
+        {{"DISPLAY", std::nullopt}});
+    EXPECT_EQ(run.out,
+              "{\"id\":1,\"ok\":true}\n{\"id\":2,\"ok\":true}\n{\"id\":3,\"ok\":true}\n"
+              "{\"id\":4,\"ok\":true,\"version\":1}\n");
+    EXPECT_TRUE(exitedCleanly(run.status));
+    const std::vector<std::string> trace = traceEvents(scratch / "trace");
+    EXPECT_EQ(
+        std::count(trace.begin(), trace.end(), "input stopped: the reader of the replies has gone"),
+        0);
 }
 
 // Resident memory of a live process, in bytes.
