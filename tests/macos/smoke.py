@@ -197,7 +197,9 @@ def launch_empty_bundle(c):
         reply, seconds = c.helper.ask({"cmd": "open", "name": "InputHelperSmokeEmpty"})
     finally:
         os.rmdir(folder)
-    expect(reply["ok"] and seconds < 5, f"{reply} after {seconds:.2f} s")
+    # The system refuses a bundle with nothing in it: a failed launch, still naming the bundle.
+    expect(not reply["ok"] and reply.get("error") == "the application could not be launched"
+           and "app" in reply and seconds < 5, f"{reply} after {seconds:.2f} s")
     return f"reply after {seconds:.2f} s: {reply['app']}"
 
 
