@@ -6,8 +6,6 @@
 
 namespace apps {
 
-using json = nlohmann::json;
-
 namespace {
 
 // Neither "all windows" nor "ignoring other apps": the plain request to come forward.

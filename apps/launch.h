@@ -1,16 +1,17 @@
 // "open": bringing an application to the front by name.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "apps/records.h"
 
 namespace apps {
 
 // What "open" did: the record of the application it found, and whether the system reported that
 // its launch failed.
 struct Opening {
-    nlohmann::json app;
+    AppRecord app;
     bool launchFailed = false;
 };
 

@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "fake.h"
-#include "protocol/commands.h"
+#include "print_records.h"
 
 namespace apps {
-
-using json = nlohmann::json;
-using protocol::handleRequest;
 
 namespace {
 
 using Log = std::vector<std::string>;
 
-const json safari = {{"name", "Safari"}, {"bundleId", "com.apple.Safari"}};
+const AppRecord safari = bundleRecord("Safari", "com.apple.Safari");
 
 void setScene(FakeLaunch launch) {
     resetFake();
@@ -30,8 +27,11 @@ void setScene(FakeLaunch launch) {
     fake.workspace.launch = launch;
 }
 
-json openReply(const char* name) {
-    return handleRequest({{"id", 8}, {"cmd", "open"}, {"name", name}});
+std::optional<AppRecord> openReply(const char* name) {
+    const std::optional<Opening> opened = openApp(name);
+    if (!opened) return std::nullopt;
+    EXPECT_FALSE(opened->launchFailed) << name;
+    return opened->app;
 }
 
 // The lookup of "safari" that ends in /Applications, common to every launch below.
@@ -60,13 +60,7 @@ const Log describeSafari = {"bundleAtUrl /Applications/Safari.app",
 
 TEST(Open, ActivatesARunningApplicationWithoutLaunchingIt) {
     setScene(FakeLaunch::succeeds);
-    EXPECT_EQ(openReply("notes"), json({{"id", 8},
-                                        {"ok", true},
-                                        {"app",
-                                         {{"name", "Notes"},
-                                          {"bundleId", "com.apple.Notes"},
-                                          {"pid", 11},
-                                          {"active", false}}}}));
+    EXPECT_EQ(openReply("notes"), runningRecord("Notes", "com.apple.Notes", 11, false));
     EXPECT_EQ(fake.log, (Log{"runningApplications", "localizedName 11", "bundleUrl 11",
                              "activate 11 options 0", "localizedName 11", "bundleIdentifier 11",
                              "processIdentifier 11", "isActive 11"}));
@@ -76,35 +70,32 @@ TEST(Open, LaunchesAnInstalledApplicationAndRepliesWithItsBundleAndWhetherItFail
     struct Case {
         FakeLaunch launch;
         Log wait;
-        json reply;
+        bool launchFailed;
     };
-    const json launched = {{"id", 8}, {"ok", true}, {"app", safari}};
     // The reply always comes after the wait and names the bundle; a launch that the system
     // reports as failed is a failure, one still under way when the wait ends is not.
     const Case cases[] = {
-        {FakeLaunch::succeeds, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}, launched},
-        {FakeLaunch::fails,
-         {"signalSemaphore 1", "waitSemaphore 1 10 signalled"},
-         {{"id", 8},
-          {"ok", false},
-          {"error", "the application could not be launched"},
-          {"app", safari}}},
-        {FakeLaunch::neverRuns, {"waitSemaphore 1 10 deadline passed"}, launched},
+        {FakeLaunch::succeeds, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}, false},
+        {FakeLaunch::fails, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}, true},
+        {FakeLaunch::neverRuns, {"waitSemaphore 1 10 deadline passed"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.launch));
         setScene(c.launch);
-        EXPECT_EQ(openReply("Safari.app"), c.reply);
+        const std::optional<Opening> opened = openApp("Safari.app");
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->app, safari);
+        EXPECT_EQ(opened->launchFailed, c.launchFailed);
         EXPECT_EQ(fake.log, joined({lookUpSafari, startLaunch, c.wait, describeSafari}));
     }
 }
 
 TEST(Open, ALateCompletionSignalsOnlyItsOwnLaunch) {
     setScene(FakeLaunch::later);
-    EXPECT_EQ(openReply("safari"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+    EXPECT_EQ(openReply("safari"), safari);
     finishHeldLaunchOnAnotherThread();  // after the first wait has given up
     fake.workspace.launch = FakeLaunch::neverRuns;
-    EXPECT_EQ(openReply("safari"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+    EXPECT_EQ(openReply("safari"), safari);
 
     EXPECT_EQ(fake.log, joined({lookUpSafari,
                                 startLaunch,
@@ -119,8 +110,7 @@ TEST(Open, ALateCompletionSignalsOnlyItsOwnLaunch) {
 
 TEST(Open, ANameMatchingNothingIsAnErrorWithoutApp) {
     setScene(FakeLaunch::succeeds);
-    EXPECT_EQ(openReply("Pages"),
-              json({{"id", 8}, {"ok", false}, {"error", "no app with that name is installed"}}));
+    EXPECT_EQ(openReply("Pages"), std::nullopt);  // the command answers its error, without "app"
     EXPECT_EQ(fake.log.end()[-2], "contentsOfDirectory /Users/tester/Applications");
     EXPECT_EQ(fake.log.back(), "installedApplicationNames");
 }
