@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -178,30 +180,46 @@ TEST(TraceProcess, RefusesAPathSomeoneElseCouldHavePlanted) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(elsewhere)));
 }
 
+// A launch fails where the program cannot be run, and before anything runs where the entry's
+// command line is malformed: each says why in its trace line.
 TEST(TraceProcess, NamesALaunchThatFailed) {
-    support::ScratchFolder scratch;
-    std::filesystem::create_directories(scratch / "data" / "applications");
-    std::ofstream(scratch / "data" / "applications" / "broken.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Broken\nExec=/nonexistent/broken %U\n";
-    const support::Run run = support::runToEnd(
-        {HELPER_PATH, "--trace", (scratch / "trace").string(), "open", "broken"}, "",
-        {{"DISPLAY", std::nullopt},
-         {"XDG_DATA_HOME", (scratch / "data").string()},
-         {"XDG_DATA_DIRS", (scratch / "none").string()}});
-    EXPECT_EQ(run.out,
-              "{\"app\":{\"bundleId\":\"broken\",\"name\":\"Broken\"},\"error\":\"the application "
-              "could not be launched\",\"id\":0,\"ok\":false}\n");
-    const std::vector<std::string> want = {
-        "start version=0.1.0 one-shot",
-        "x11 events display: DISPLAY is not set",
-        "x11 workspace display: DISPLAY is not set",
-        "launch starting program=/nonexistent/broken",
-        "launch failed app=" + (scratch / "data" / "applications" / "broken.desktop").string() +
-            ": \"No such file or directory\"",
-        "request cmd=open id=0 ms=N error=\"the application could not be launched\"",
-        "exit status=1",
+    struct Case {
+        const char* exec;
+        std::optional<std::string> program;  // what a launch was started with, if one was
+        const char* why;
     };
-    EXPECT_EQ(events(contents(scratch / "trace")), want);
+    const Case cases[] = {
+        {"/nonexistent/broken %U", "/nonexistent/broken", "No such file or directory"},
+        {"/bin/sh -c \"echo %c\"", std::nullopt, "field code inside a quoted argument"},
+        {"/bin/true \"open", std::nullopt, "unclosed quote in the command line"},
+        {"/bin/true %z", std::nullopt, "unknown field code in the command line"},
+    };
+    for (const Case& c : cases) {
+        support::ScratchFolder scratch;
+        const std::filesystem::path entry = scratch / "data" / "applications" / "broken.desktop";
+        std::filesystem::create_directories(entry.parent_path());
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Broken\nExec=" << c.exec
+                             << "\n";
+        const support::Run run = support::runToEnd(
+            {HELPER_PATH, "--trace", (scratch / "trace").string(), "open", "broken"}, "",
+            {{"DISPLAY", std::nullopt},
+             {"XDG_DATA_HOME", (scratch / "data").string()},
+             {"XDG_DATA_DIRS", (scratch / "none").string()}});
+        EXPECT_EQ(run.out,
+                  "{\"app\":{\"bundleId\":\"broken\",\"name\":\"Broken\"},\"error\":\"the "
+                  "application could not be launched\",\"id\":0,\"ok\":false}\n")
+            << c.exec;
+        std::vector<std::string> want = {
+            "start version=0.1.0 one-shot",
+            "x11 events display: DISPLAY is not set",
+            "x11 workspace display: DISPLAY is not set",
+        };
+        if (c.program) want.push_back("launch starting program=" + *c.program);
+        want.push_back("launch failed app=" + entry.string() + ": \"" + c.why + "\"");
+        want.push_back("request cmd=open id=0 ms=N error=\"the application could not be launched\"");
+        want.push_back("exit status=1");
+        EXPECT_EQ(events(contents(scratch / "trace")), want) << c.exec;
+    }
 }
 
 }  // namespace
