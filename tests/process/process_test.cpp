@@ -180,8 +180,9 @@ TEST(Process, StopsALongCommandOnceTheReaderOfItsRepliesHasGone) {
         support::ChildProcess helper{{HELPER_PATH, "--trace", (scratch / "trace").string()},
                                      {{"DISPLAY", std::nullopt}}};
         ASSERT_EQ(helper.ask(R"({"id":1,"cmd":"ping"})"), R"({"id":1,"ok":true,"version":1})");
-        helper.write(c.request + "\n" + R"({"id":3,"cmd":"ping"})" + "\n");
+        // Gone before the command starts, so that even the shortest one meets its first check.
         helper.closeOutput();
+        helper.write(c.request + "\n" + R"({"id":3,"cmd":"ping"})" + "\n");
         EXPECT_TRUE(support::waitUntil([&] { return helper.exited(); }, std::chrono::seconds(60)))
             << c.cmd;
         EXPECT_TRUE(exitedCleanly(helper.finish())) << c.cmd;

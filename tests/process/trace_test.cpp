@@ -216,7 +216,8 @@ TEST(TraceProcess, NamesALaunchThatFailed) {
         };
         if (c.program) want.push_back("launch starting program=" + *c.program);
         want.push_back("launch failed app=" + entry.string() + ": \"" + c.why + "\"");
-        want.push_back("request cmd=open id=0 ms=N error=\"the application could not be launched\"");
+        want.push_back(
+            "request cmd=open id=0 ms=N error=\"the application could not be launched\"");
         want.push_back("exit status=1");
         EXPECT_EQ(events(contents(scratch / "trace")), want) << c.exec;
     }
