@@ -1,6 +1,7 @@
 #include "input/pointer.h"
 
 #include "input/hang_up.h"
+#include "input/modifiers.h"
 #include "input/post.h"
 #include "platform/events.h"
 #include "platform/sleep.h"
@@ -24,48 +25,66 @@ struct ButtonEvents {
     MouseButton button;
     MouseType down;
     MouseType up;
+    MouseType dragged;
 };
 
-constexpr ButtonEvents leftButton{MouseButton::left, MouseType::leftDown, MouseType::leftUp};
-constexpr ButtonEvents rightButton{MouseButton::right, MouseType::rightDown, MouseType::rightUp};
+constexpr ButtonEvents leftButton{MouseButton::left, MouseType::leftDown, MouseType::leftUp,
+                                  MouseType::leftDragged};
+constexpr ButtonEvents rightButton{MouseButton::right, MouseType::rightDown, MouseType::rightUp,
+                                   MouseType::rightDragged};
+constexpr ButtonEvents middleButton{MouseButton::center, MouseType::otherDown, MouseType::otherUp,
+                                    MouseType::otherDragged};
+
+const ButtonEvents& clickButton(const std::string& name) {
+    if (name == "right") return rightButton;
+    if (name == "middle") return middleButton;
+    return leftButton;
+}
 
 }  // namespace
 
-void click(Point at, const std::string& button, int64_t count) {
-    const ButtonEvents& b = button == "right" ? rightButton : leftButton;
-    mouse(MouseType::moved, at, b.button);
+void click(Point at, const std::string& button, int64_t count, uint64_t flags) {
+    const ButtonEvents& b = clickButton(button);
+    holdModifiers(flags, true);
+    mouse(MouseType::moved, at, b.button, 1, flags);
     platform::sleepMicroseconds(settleAfterMove);
     const int64_t clicks = count < 2 ? 1 : count > 3 ? 3 : count;
     for (int64_t i = 1; i <= clicks; ++i) {
-        if (i > 1 && parentHungUp()) return;  // each click has let go of its button
-        mouse(b.down, at, b.button, i);
+        if (i > 1 && parentHungUp()) break;  // each click has let go of its button
+        mouse(b.down, at, b.button, i, flags);
         platform::sleepMicroseconds(pressHold);
-        mouse(b.up, at, b.button, i);
+        mouse(b.up, at, b.button, i, flags);
         platform::sleepMicroseconds(betweenClicks);
     }
+    holdModifiers(flags, false);
 }
 
-void drag(Point from, Point to) {
-    mouse(MouseType::moved, from, MouseButton::left);
+void drag(Point from, Point to, const std::string& button, uint64_t flags) {
+    // Only the middle button is chosen by name: a drag has always been the left button's.
+    const ButtonEvents& b = button == "middle" ? middleButton : leftButton;
+    holdModifiers(flags, true);
+    mouse(MouseType::moved, from, b.button, 1, flags);
     platform::sleepMicroseconds(settleBeforeDrag);
-    mouse(MouseType::leftDown, from, MouseButton::left);
+    mouse(b.down, from, b.button, 1, flags);
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
     Point at = from;
     for (int i = 1; i <= dragSteps; ++i) {
         if (i > 1 && parentHungUp()) {
-            // Let go where the pointer is: carrying on to the end would finish a drop that
-            // nobody is left to want.
-            mouse(MouseType::leftUp, at, MouseButton::left);
+            // Let go where the pointer is, and of the modifiers: carrying on to the end would
+            // finish a drop that nobody is left to want.
+            mouse(b.up, at, b.button, 1, flags);
+            holdModifiers(flags, false);
             return;
         }
         const double t = i / static_cast<double>(dragSteps);
         at = {dx * t + from.x, dy * t + from.y};
-        mouse(MouseType::leftDragged, at, MouseButton::left);
+        mouse(b.dragged, at, b.button, 1, flags);
         platform::sleepMicroseconds(dragStep);
     }
     // The end point exactly, not the last step point, which rounding may set apart from it.
-    mouse(MouseType::leftUp, to, MouseButton::left);
+    mouse(b.up, to, b.button, 1, flags);
+    holdModifiers(flags, false);
 }
 
 void scroll(Point at, int32_t dx, int32_t dy) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_workspace.h"
+#include "platform/screens.h"
 
 // An attribute value as a test sets it: absent, a text, or a value of another kind.
 struct FakeValue {
@@ -35,6 +36,10 @@ struct FakePlatform {
     // answer that it has gone; 0, never. Checks are counted, not logged.
     int readerGoneAtCheck = 0;
     int readerChecks = 0;
+
+    // Displays and the pointer.
+    std::vector<platform::Screen> screens;
+    std::optional<platform::Point> pointer;
 
     // Accessibility.
     bool trusted = false;

@@ -31,7 +31,8 @@ protected:
 };
 
 // The reader of the replies is gone before the request is read, so each command stops at its
-// first check: after the first click, the first drag step, the first chunk of text.
+// first check: after the first click, the first drag step (with Shift held), the first chunk of
+// text.
 TEST_F(HangUpX11Test, ALongCommandStopsAtItsFirstCheckAndNothingStaysHeld) {
     std::string text;
     // Half of it outside the keymap, so that spare keycodes are lent while it is typed.
@@ -51,7 +52,7 @@ TEST_F(HangUpX11Test, ALongCommandStopsAtItsFirstCheckAndNothingStaysHeld) {
          {{MotionNotify, 0, 200, 150}, {ButtonPress, 1, 200, 150}, {ButtonRelease, 1, 200, 150}},
          ""},
         {"drag",
-         {{"cmd", "drag"}, {"x", 10}, {"y", 20}, {"x2", 210}, {"y2", 121}},
+         {{"cmd", "drag"}, {"x", 10}, {"y", 20}, {"x2", 210}, {"y2", 121}, {"modifiers", "shift"}},
          {{MotionNotify, 0, 10, 20},
           {ButtonPress, 1, 10, 20},
           {MotionNotify, 0, static_cast<int>(std::lround(200 * t + 10)),
