@@ -365,6 +365,46 @@ Exec=/bin/sh -c "echo leaked-out; echo leaked-err >&2; echo \\"\\$1\\" > )" +
     EXPECT_EQ(readFile(errPath_), "");
 }
 
+// The system's own entries, as their packages install them: a user names an application as the
+// menu shows it, which is not its desktop file's name, and finds it before it runs. "open" by
+// that name starts it, and from then on it is the running application.
+TEST_F(AppsX11, TheSystemsApplicationsAreFoundByTheNamesTheirMenusShow) {
+    std::unique_ptr<support::ChildProcess> helper;
+    withSystemData([&] { helper = startQuietHelper(); });
+    const json xterm = {{"name", "XTerm"}, {"bundleId", "debian-xterm"}};
+    struct Case {
+        const char* name;
+        json app;
+    };
+    const Case cases[] = {
+        {"XTerm", xterm},
+        {"xterm", xterm},
+        {"UXTerm", {{"name", "UXTerm"}, {"bundleId", "debian-uxterm"}}},
+        {"Firefox ESR", {{"name", "Firefox ESR"}, {"bundleId", "firefox-esr"}}},
+        {"firefox-esr", {{"name", "Firefox ESR"}, {"bundleId", "firefox-esr"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ask(*helper, {{"cmd", "resolve"}, {"name", c.name}}),
+                  (json{{"ok", true}, {"found", true}, {"app", c.app}}))
+            << c.name;
+    }
+
+    EXPECT_EQ(ask(*helper, {{"cmd", "open"}, {"name", "XTerm"}}),
+              (json{{"ok", true}, {"app", xterm}}));
+    json running;
+    EXPECT_TRUE(support::waitUntil([&] {
+        running = app(*helper, {{"cmd", "resolve"}, {"name", "XTerm"}});
+        return running.contains("pid");
+    })) << running.dump();
+    // Started detached, it is no child of the helper's or the test's: it is ended by its pid.
+    if (running.contains("pid")) {
+        EXPECT_EQ(running["bundleId"], "debian-xterm");
+        kill(running["pid"].get<pid_t>(), SIGTERM);
+    }
+    EXPECT_EQ(helper->finish(), 0);
+    EXPECT_EQ(readFile(errPath_), "");
+}
+
 TEST_F(AppsX11, SecureFocusFollowsAPasswordEntryOnTheAccessibilityBus) {
     startWindowManager();
     TestApp& gtk = startApp("gtk", {"/usr/bin/dbus-run-session", "--"});
