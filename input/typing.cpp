@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "input/hang_up.h"
 #include "input/post.h"
 #include "platform/events.h"
 #include "platform/sleep.h"
@@ -35,6 +36,8 @@ void typeText(const std::string& text) {
     const char16_t* units = utf16.data();
     const std::size_t n = utf16.size();
     for (std::size_t i = 0; i < n;) {
+        // Both events of each chunk are posted: nothing is held between chunks.
+        if (i > 0 && parentHungUp()) return;
         std::size_t count = std::min(chunkUnits, n - i);
         // Each event's string is text on its own: receivers that convert every event apart would
         // turn half a surrogate pair into U+FFFD, so a pair that would straddle two chunks starts

@@ -97,6 +97,32 @@ TEST_F(TypingTest, KeepsEverySurrogatePairInOneChunk) {
     }
 }
 
+// Between two chunks the helper asks whether the reader of its replies is still there; once it
+// has gone, no further chunk is typed.
+TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
+    struct Case {
+        std::size_t units;
+        int goneAtCheck;  // 0: never
+        std::size_t chunksTyped;
+        int checks;
+    };
+    const Case cases[] = {
+        {48, 0, 3, 2}, {48, 1, 1, 1}, {48, 2, 2, 2}, {16, 1, 1, 0}, {17, 1, 1, 1}, {0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        fake.readerGoneAtCheck = c.goneAtCheck;
+        const std::u16string units = std::u16string(c.units, u'x');
+        typeText(std::string(c.units, 'x'));
+        Log want;
+        for (std::size_t i = 0; i < c.chunksTyped; ++i) {
+            append(want, chunk(units.substr(i * 16, 16)));
+        }
+        EXPECT_EQ(fake.log, want) << c.units << " units, gone at check " << c.goneAtCheck;
+        EXPECT_EQ(fake.readerChecks, c.checks) << c.units << " units";
+    }
+}
+
 TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {
     fake.failCreation = true;
     typeText("hi");

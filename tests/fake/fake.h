@@ -33,6 +33,11 @@ struct FakePlatform {
     bool failCreation = false;  // every create* call gives null
     int liveEvents = 0;         // created and not yet released
 
+    // The reader of the replies: the check with this number (1 the first) and every later one
+    // answer that it has gone; 0, never. Checks are counted, not logged.
+    int readerGoneAtCheck = 0;
+    int readerChecks = 0;
+
     // Displays and the pointer.
     std::vector<platform::Screen> screens;
     std::optional<platform::Point> pointer;

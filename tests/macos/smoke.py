@@ -267,7 +267,9 @@ def launch_not_running(c):
 def launch_empty_bundle(c):
     with user_application("InputHelperSmokeEmpty.app"):
         reply, seconds = c.helper.ask({"cmd": "open", "name": "InputHelperSmokeEmpty"})
-    expect(reply["ok"] and seconds < 5, f"{reply} after {seconds:.2f} s")
+    # The system refuses a bundle with nothing in it: a failed launch, still naming the bundle.
+    expect(not reply["ok"] and reply.get("error") == "the application could not be launched"
+           and "app" in reply and seconds < 5, f"{reply} after {seconds:.2f} s")
     return f"reply after {seconds:.2f} s: {reply['app']}"
 
 

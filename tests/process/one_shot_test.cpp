@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "desktop.h"
 #include "reply_schema.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -65,6 +69,50 @@ TEST(OneShot, WritesTheReplyAndExitsByItsOutcome) {
     const support::Run help = runWith({"--help"});
     EXPECT_TRUE(help.out.starts_with("usage: input-helper ")) << help.out;
     EXPECT_EQ(exitStatus(help.status), 0);
+}
+
+// An installed application is found by the name its desktop entry shows, in the messages
+// locale, as well as by its file's name.
+TEST(OneShot, ResolvesAnInstalledApplicationByItsShownName) {
+#if defined(__APPLE__)
+    GTEST_SKIP() << "applications are desktop entries on Linux alone; macOS launches bundles";
+#endif
+    support::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch / "data" / "applications");
+    std::ofstream(scratch / "data" / "applications" / "firefox-esr.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Firefox ESR\nName[de]=Feuerfuchs\n"
+           "Exec=/nonexistent/firefox-esr %u\n";
+    struct Case {
+        std::string name;
+        std::optional<std::string> locale;
+        std::string out;
+    };
+    const std::string found =
+        R"({"app":{"bundleId":"firefox-esr","name":"Firefox ESR"},"found":true,"id":0,"ok":true})"
+        "\n";
+    const std::string foundInGerman =
+        R"({"app":{"bundleId":"firefox-esr","name":"Feuerfuchs"},"found":true,"id":0,"ok":true})"
+        "\n";
+    const std::string nothing = "{\"app\":{},\"found\":false,\"id\":0,\"ok\":true}\n";
+    const Case cases[] = {
+        {"Firefox ESR", std::nullopt, found},  {"firefox esr", std::nullopt, found},
+        {"firefox-esr", std::nullopt, found},  {"Feuerfuchs", "de_DE.UTF-8", foundInGerman},
+        {"Feuerfuchs", std::nullopt, nothing}, {"Firefox ESR", "de_DE.UTF-8", nothing},
+        {"Firefox", std::nullopt, nothing},
+    };
+    for (const Case& c : cases) {
+        const support::Run run =
+            support::runToEnd({HELPER_PATH, "resolve", c.name}, "",
+                              {{"DISPLAY", std::nullopt},
+                               {"WAYLAND_DISPLAY", std::nullopt},
+                               {"LC_ALL", c.locale},
+                               {"LC_MESSAGES", std::nullopt},
+                               {"LANG", std::nullopt},
+                               {"XDG_DATA_HOME", (scratch / "data").string()},
+                               {"XDG_DATA_DIRS", (scratch / "none").string()}});
+        EXPECT_EQ(run.out, c.out) << c.name << " in " << c.locale.value_or("no locale");
+        EXPECT_EQ(exitStatus(run.status), 0) << c.name;
+    }
 }
 
 TEST(OneShot, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {

@@ -1,7 +1,7 @@
 // The client against the built helper, with no display: every method, the errors, overlapping
 // calls, the helper's exit and restart, closing.
 import assert from "node:assert/strict";
-import { chmodSync, mkdtempSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { describe, it } from "node:test";
@@ -82,6 +82,33 @@ describe("every command", () => {
       });
       assert.equal(await helper.ping(), 1);
     }
+    await helper.close();
+    assert.equal(lines.outsideSchema(), "");
+  });
+
+  it("names the application whose launch failed", async () => {
+    const data = mkdtempSync(join(tmpdir(), "input-helper-"));
+    mkdirSync(join(data, "applications"));
+    writeFileSync(
+      join(data, "applications", "broken.desktop"),
+      "[Desktop Entry]\nType=Application\nName=Broken\nExec=/nonexistent/broken\n",
+    );
+    const lines = transcript();
+    const helper = start({
+      trace: lines.trace,
+      env: { ...headless, XDG_DATA_HOME: data, XDG_DATA_DIRS: join(data, "none") },
+    });
+    await assert.rejects(helper.open("broken"), (error) => {
+      assert.ok(error instanceof CommandError);
+      assert.equal(error.error, "the application could not be launched");
+      assert.equal(error.command, "open");
+      assert.deepEqual(error.app, { name: "Broken", bundleId: "broken" });
+      return true;
+    });
+    await assert.rejects(helper.open("no such application"), (error) => {
+      assert.equal(error.app, null);
+      return true;
+    });
     await helper.close();
     assert.equal(lines.outsideSchema(), "");
   });

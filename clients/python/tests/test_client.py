@@ -15,6 +15,7 @@ from input_helper import (
     HelperExitedError,
     HelperTimeoutError,
     InputHelper,
+    InstalledApp,
     Point,
     Resolved,
 )
@@ -80,6 +81,23 @@ def test_failures_carry_their_error_text_and_the_helper_goes_on(start):
         assert (error.command, error.error, str(error)) == (command, text, text)
         assert text in ERROR_TEXTS
         assert helper.ping() == 1
+
+
+def test_a_failed_launch_names_the_application(start, tmp_path):
+    (tmp_path / "applications").mkdir()
+    (tmp_path / "applications" / "broken.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Broken\nExec=/nonexistent/broken\n"
+    )
+    environment = {**HEADLESS, "XDG_DATA_HOME": str(tmp_path), "XDG_DATA_DIRS": str(tmp_path / "none")}
+    helper = start(env=environment)
+    with pytest.raises(CommandError) as caught:
+        helper.open("broken")
+    error = caught.value
+    assert (error.command, error.error) == ("open", "the application could not be launched")
+    assert error.app == InstalledApp(name="Broken", bundle_id="broken")
+    with pytest.raises(CommandError) as caught:
+        helper.open("no such application")
+    assert caught.value.app is None
 
 
 def test_values_json_cannot_carry_are_refused_before_the_helper_sees_them(start):

@@ -11,6 +11,7 @@ from pathlib import Path
 from typing import Any, Callable, Mapping, Optional
 
 from .errors import CommandError
+from .records import to_app
 
 EXECUTABLE = "input-helper.exe" if os.name == "nt" else "input-helper"
 LAUNCH_WAIT = 10.0
@@ -154,4 +155,4 @@ def outcome(command: str, reply: dict) -> dict:
     """The reply itself for a success; CommandError for "ok" false."""
     if reply.get("ok") is True:
         return reply
-    raise CommandError(command, str(reply.get("error", "")))
+    raise CommandError(command, str(reply.get("error", "")), to_app(reply.get("app")))
