@@ -46,7 +46,11 @@ describe("every command", () => {
       ["scroll", () => helper.scroll({ x: 5, y: 5, dy: -3 }), undefined],
       ["type", () => helper.type("héllo 👋\nworld"), undefined],
       ["key", () => helper.key("cmd+shift+t"), undefined],
-      ["click", () => helper.click({ x: 3, y: 4, button: "middle", modifiers: "shift" }), undefined],
+      [
+        "click",
+        () => helper.click({ x: 3, y: 4, button: "middle", modifiers: "shift" }),
+        undefined,
+      ],
       [
         "drag",
         () => helper.drag({ x: 0, y: 0, x2: 9, y2: 9, button: "middle", modifiers: "cmd+alt" }),
@@ -86,7 +90,8 @@ describe("every command", () => {
     assert.equal(lines.outsideSchema(), "");
   });
 
-  it("names the application whose launch failed", async () => {
+  const desktopEntries = onMac && "applications are desktop entries on Linux alone";
+  it("names the application whose launch failed", { skip: desktopEntries }, async () => {
     const data = mkdtempSync(join(tmpdir(), "input-helper-"));
     mkdirSync(join(data, "applications"));
     writeFileSync(

@@ -83,12 +83,14 @@ def test_failures_carry_their_error_text_and_the_helper_goes_on(start):
         assert helper.ping() == 1
 
 
+@pytest.mark.skipif(ON_MAC, reason="applications are desktop entries on Linux alone")
 def test_a_failed_launch_names_the_application(start, tmp_path):
     (tmp_path / "applications").mkdir()
     (tmp_path / "applications" / "broken.desktop").write_text(
         "[Desktop Entry]\nType=Application\nName=Broken\nExec=/nonexistent/broken\n"
     )
-    environment = {**HEADLESS, "XDG_DATA_HOME": str(tmp_path), "XDG_DATA_DIRS": str(tmp_path / "none")}
+    environment = {**HEADLESS, "XDG_DATA_HOME": str(tmp_path),
+                   "XDG_DATA_DIRS": str(tmp_path / "none")}
     helper = start(env=environment)
     with pytest.raises(CommandError) as caught:
         helper.open("broken")
