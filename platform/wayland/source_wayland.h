@@ -23,8 +23,6 @@ struct Source : platform::EventSource {
     // When the last event that sent anything began its posting; the pause after it counts from
     // there.
     std::optional<posix::MonotonicClock::time_point> postStarted;
-    // A high surrogate that ended the last typed string, waiting for its low half.
-    char16_t pendingHigh = 0;
     // Since the last delivery: a round trip went unanswered, and the command gave up on what
     // was left of it; a character had no key to type it.
     bool stalled = false;
