@@ -110,8 +110,8 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
         bool waitsForDelivery;  // only a text typed to its end waits for it to arrive
     };
     const Case cases[] = {
-        {48, 0, 3, 2, true},  {48, 1, 1, 1, false}, {48, 2, 2, 2, false},
-        {16, 1, 1, 0, true},  {17, 1, 1, 1, false}, {0, 1, 0, 0, false},
+        {48, 0, 3, 2, true}, {48, 1, 1, 1, false}, {48, 2, 2, 2, false},
+        {16, 1, 1, 0, true}, {17, 1, 1, 1, false}, {0, 1, 0, 0, false},
     };
     for (const Case& c : cases) {
         resetFake();
