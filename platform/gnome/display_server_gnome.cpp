@@ -40,6 +40,22 @@ public:
         return gnome::takePostStarted();
     }
 
+    // The monitors are the session's streams, whose places mutter gives in logical pixels.
+    std::vector<Screen> screens() override {
+        std::vector<Screen> out;
+        if (Source* source = openedSource()) {
+            for (const Stream& s : source->desktop->streams) {
+                out.push_back({s.x, s.y, s.width, s.height, s.scale, s.primary});
+            }
+        }
+        return out;
+    }
+    // mutter tells a remote-desktop session nothing of the pointer: where the helper put it last.
+    std::optional<Point> pointerLocation() override {
+        Source* source = openedSource();
+        return source ? source->placed : std::nullopt;
+    }
+
     std::vector<freedesktop::AppSnapshot> runningApps() override { return runningAppSnapshots(); }
     void activate(const freedesktop::AppSnapshot& app) override { gnome::activate(app); }
 

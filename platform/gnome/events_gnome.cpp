@@ -207,7 +207,9 @@ void postMotion(platform::EventSource& handle, Point at, bool dragging) {
 void postButton(platform::EventSource& handle, MouseButton button, bool down, Point at) {
     posting(handle, false, [&](Source& source) {
         moveIfElsewhere(source, at);
-        const uint32_t code = button == MouseButton::right ? BTN_RIGHT : BTN_LEFT;
+        const uint32_t code = button == MouseButton::right    ? BTN_RIGHT
+                              : button == MouseButton::center ? BTN_MIDDLE
+                                                              : BTN_LEFT;
         auto held = std::find(source.heldButtons.begin(), source.heldButtons.end(), code);
         if (down && held == source.heldButtons.end()) source.heldButtons.push_back(code);
         if (!down && held != source.heldButtons.end()) source.heldButtons.erase(held);

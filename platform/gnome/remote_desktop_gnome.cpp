@@ -22,9 +22,10 @@ Target sessionOf(const RemoteDesktop& desktop) {
 struct LogicalMonitor {
     std::string connector;
     double scale = 1;
+    bool primary = false;
 };
 
-// The logical monitors' first connectors and scales, and whether the layout is in logical pixels
+// The logical monitors' first connectors, scales and which is primary, and whether the layout is in logical pixels
 // (mutter's layout mode 1), in which a stream has `scale` pixels to the logical pixel.
 std::vector<LogicalMonitor> logicalMonitors(GDBusConnection* bus) {
     std::vector<LogicalMonitor> monitors;
@@ -44,12 +45,14 @@ std::vector<LogicalMonitor> logicalMonitors(GDBusConnection* bus) {
         gdouble scale = 1;
         Variant scaleValue{g_variant_get_child_value(entry.get(), 2)};
         scale = g_variant_get_double(scaleValue.get());
+        Variant primaryValue{g_variant_get_child_value(entry.get(), 4)};
+        const bool primary = g_variant_get_boolean(primaryValue.get());
         Variant connectors{g_variant_get_child_value(entry.get(), 5)};
         if (g_variant_n_children(connectors.get()) == 0) continue;
         Variant first{g_variant_get_child_value(connectors.get(), 0)};
         const gchar* connector = nullptr;
         g_variant_get_child(first.get(), 0, "&s", &connector);
-        monitors.push_back({connector ? connector : "", layoutMode == 1 ? scale : 1.0});
+        monitors.push_back({connector ? connector : "", layoutMode == 1 ? scale : 1.0, primary});
     }
     return monitors;
 }
@@ -92,7 +95,7 @@ bool recordMonitors(RemoteDesktop& desktop) {
     desktop.screenCast = objectPath(screenCast);
     std::vector<LogicalMonitor> monitors = logicalMonitors(desktop.bus);
     // Without the display configuration, the primary monitor alone.
-    if (monitors.empty()) monitors.push_back({"", 1});
+    if (monitors.empty()) monitors.push_back({"", 1, true});
     for (const LogicalMonitor& monitor : monitors) {
         GVariantBuilder properties;
         g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
@@ -102,7 +105,8 @@ bool recordMonitors(RemoteDesktop& desktop) {
                         "RecordMonitor",
                         g_variant_new("(sa{sv})", monitor.connector.c_str(), &properties), "(o)");
         if (!stream) continue;
-        desktop.streams.push_back({objectPath(stream), 0, 0, 0, 0, monitor.scale});
+        desktop.streams.push_back(
+            {objectPath(stream), 0, 0, 0, 0, monitor.scale, monitor.primary});
     }
     return !desktop.streams.empty();
 }

@@ -23,6 +23,7 @@ struct Stream {
     double width = 0;
     double height = 0;
     double scale = 1;
+    bool primary = false;
 };
 
 struct RemoteDesktop {
@@ -49,7 +50,7 @@ struct StreamPoint {
 StreamPoint streamPoint(const std::vector<Stream>& streams, Point at);
 
 void notifyMotion(RemoteDesktop& desktop, Point at);
-// `code`: the evdev button, BTN_LEFT or BTN_RIGHT.
+// `code`: the evdev button, BTN_LEFT, BTN_RIGHT or BTN_MIDDLE.
 void notifyButton(RemoteDesktop& desktop, uint32_t code, bool down);
 // Wheel clicks on one axis, mutter's way: vertical positive down, horizontal positive right.
 void notifyWheel(RemoteDesktop& desktop, bool horizontal, int32_t steps);

@@ -68,17 +68,18 @@ TEST_F(PointerGnomeTest, MoveClickAndDragArriveWhereSent) {
         {1, "left", {{"press", 1, 1, 40.0, 40.0}}},
         {2,
          "left",
-         {{"press", 1, 1, 110.0, 40.0},
-          {"press", 1, 1, 110.0, 40.0},
-          {"press", 1, 2, 110.0, 40.0}}},
+         {{"press", 1, 1, 100.0, 40.0},
+          {"press", 1, 1, 100.0, 40.0},
+          {"press", 1, 2, 100.0, 40.0}}},
         {3,
          "left",
-         {{"press", 1, 1, 180.0, 40.0},
-          {"press", 1, 1, 180.0, 40.0},
-          {"press", 1, 2, 180.0, 40.0},
-          {"press", 1, 1, 180.0, 40.0},
-          {"press", 1, 3, 180.0, 40.0}}},
-        {1, "right", {{"press", 3, 1, 250.0, 40.0}}},
+         {{"press", 1, 1, 160.0, 40.0},
+          {"press", 1, 1, 160.0, 40.0},
+          {"press", 1, 2, 160.0, 40.0},
+          {"press", 1, 1, 160.0, 40.0},
+          {"press", 1, 3, 160.0, 40.0}}},
+        {1, "right", {{"press", 3, 1, 220.0, 40.0}}},
+        {1, "middle", {{"press", 2, 1, 280.0, 40.0}}},
     };
     double x = 40;
     for (const auto& c : clicks) {
@@ -86,7 +87,7 @@ TEST_F(PointerGnomeTest, MoveClickAndDragArriveWhereSent) {
         const json events = askProbe(*probe, "events");
         EXPECT_EQ(only(events, "press"), c.presses) << c.count << " " << c.button;
         EXPECT_EQ(only(events, "release").size(), std::size_t(c.count)) << c.count;
-        x += 70;
+        x += 60;
     }
 
     json drag = at(100, 100);
@@ -141,6 +142,18 @@ TEST_F(PointerGnomeTest, ScrollTurnsEachWheelItsOwnWayAndASignalReleasesADrag) {
     const json events = askProbe(*probe, "events");
     EXPECT_EQ(only(events, "press").size(), 1u);
     EXPECT_EQ(only(events, "release").size(), 1u);
+}
+
+// The one virtual monitor in logical pixels, and the pointer where the helper put it: mutter
+// tells a remote-desktop session nothing of where the pointer is.
+TEST_F(PointerGnomeTest, ScreensAreTheMonitorsAndThePointerIsWhereItWasPut) {
+    auto helper = startHelper();
+    EXPECT_EQ(ask(*helper, {{"cmd", "screens"}})["screens"],
+              json::array({json{{"x", 0}, {"y", 0}, {"width", 1280}, {"height", 800},
+                                {"scale", 1}, {"primary", true}}}));
+    perform(*helper, {{"cmd", "move"}, {"x", 321}, {"y", 123}});
+    EXPECT_EQ(ask(*helper, {{"cmd", "pointer"}}), (json{{"ok", true}, {"x", 321}, {"y", 123}}));
+    EXPECT_EQ(helper->finish(), 0);
 }
 
 class KeysGnomeTest : public GnomeTest {};
