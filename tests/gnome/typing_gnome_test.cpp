@@ -1,4 +1,4 @@
-// Text typed into GTK windows on GNOME Shell arrives exactly, whatever the keyboard layout holds:
+// Text typed into GTK, Qt and browser windows on GNOME Shell arrives exactly, whatever the keyboard layout holds:
 // through the helper's own engine on the shell's IBus. The user's engine is the same afterwards,
 // also after the helper was killed in the middle of a text, once the next helper has started.
 #include <csignal>
@@ -34,11 +34,11 @@ std::string distinctCjk() {
 
 class TypingGnomeTest : public GnomeTest {};
 
-TEST_F(TypingGnomeTest, GtkWindowsReceiveExactlyTheTextAndTheEngineStays) {
+TEST_F(TypingGnomeTest, GtkAndQtWindowsReceiveExactlyTheTextAndTheEngineStays) {
     const std::string userEngine = session_->ibusEngine();
     ASSERT_EQ(userEngine, "xkb:us::eng");
     const std::string cjk = distinctCjk();
-    for (const char* program : {GTK3_PROBE, GTK4_PROBE}) {
+    for (const char* program : {GTK3_PROBE, GTK4_PROBE, QT_PROBE}) {
         auto probe = startProbe("org.example.Probe", false, program);
         for (int run = 0; run < 2; ++run) {
             auto helper = startHelper();
@@ -56,6 +56,26 @@ TEST_F(TypingGnomeTest, GtkWindowsReceiveExactlyTheTextAndTheEngineStays) {
             EXPECT_EQ(helper->finish(), 0);
             EXPECT_EQ(session_->ibusEngine(), userEngine) << "after run " << run;
         }
+    }
+}
+
+// The browsers on Wayland: Firefox through GTK's text input, Chromium through its own.
+TEST_F(TypingGnomeTest, BrowsersReceiveExactlyTheText) {
+    const std::string userEngine = session_->ibusEngine();
+    const std::string cjk = distinctCjk();
+    for (const char* browser : {"firefox-esr", "chromium"}) {
+        auto probe = startProbe(browser, false, BROWSER_PROBE);
+        auto helper = startHelper();
+        ASSERT_TRUE(focusProbe(*helper, *probe, false)) << browser;
+        askProbe(*probe, "text");
+        for (const support::TypingText& t : support::typingTexts) {
+            perform(*helper, {{"cmd", "type"}, {"text", t.text}});
+            EXPECT_EQ(askProbe(*probe, "text"), t.text) << t.name << " " << browser;
+        }
+        perform(*helper, {{"cmd", "type"}, {"text", cjk}});
+        EXPECT_EQ(askProbe(*probe, "text"), cjk) << "300 distinct " << browser;
+        EXPECT_EQ(helper->finish(), 0);
+        EXPECT_EQ(session_->ibusEngine(), userEngine) << browser;
     }
 }
 
