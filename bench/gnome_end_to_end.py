@@ -107,12 +107,20 @@ class Probe(Lines):
     def __init__(self, program, argument, env):
         super().__init__(["/usr/bin/python3", program, argument], env)
         assert json.loads(self.read()) == "ready"
+        # A browser's page answers its text at an F9 that comes after what was typed.
+        self.needs_f9 = program.endswith("browser_wayland_probe.py")
 
-    def text(self):
+    def text(self, press_f9):
+        if self.needs_f9:
+            press_f9()
         return json.loads(self.ask("text"))
 
     def active(self):
         return json.loads(self.ask("active"))
+
+
+def f9_by(helper):
+    return lambda: helper.timed({"cmd": "key", "keys": "f9"})
 
 
 def focus(helper, probe):
@@ -121,7 +129,7 @@ def focus(helper, probe):
     helper.timed({"cmd": "key", "keys": "escape"})
     for _ in range(100):
         if probe.active():
-            probe.text()
+            probe.text(f9_by(helper))
             return
     raise RuntimeError("the probe never took the keyboard focus")
 
@@ -161,6 +169,10 @@ class KeysymRoad:
                            Gio.DBusCallFlags.NONE, -1, None)
         return time.perf_counter() - start
 
+    def press(self, keysym):
+        for down in (True, False):
+            self.call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, down)))
+
     def close(self):
         self.call("Stop")
         self.bus.close_sync(None)
@@ -180,17 +192,17 @@ def text_rows(binary, shell, probe, repeats):
         fresh = Helper([binary], shell.env)
         focus(fresh, probe)
         samples.append(fresh.timed({"cmd": "type", "text": OUTSIDE}))
-        right += probe.text() == OUTSIDE
+        right += probe.text(f9_by(fresh)) == OUTSIDE
         fresh.close()
-    row('  helper "type" 160 units outside US, new helper', 80, samples, f"{right}/{repeats} exact")
+    row('helper "type" outside US, new helper', 80, samples, f"{right}/{repeats} exact")
     helper = Helper([binary], shell.env)
     focus(helper, probe)
     for name, text in (("outside US, same helper", OUTSIDE), ("ASCII, same helper", ASCII)):
         samples, right = [], 0
         for _ in range(repeats):
             samples.append(helper.timed({"cmd": "type", "text": text}))
-            right += probe.text() == text
-        row(f'  helper "type" 160 units {name}', 80, samples, f"{right}/{repeats} exact")
+            right += probe.text(f9_by(helper)) == text
+        row(f'helper "type" {name}', 80, samples, f"{right}/{repeats} exact")
     helper.close()
     engine = shell.engine()
     road = KeysymRoad(shell.env["DBUS_SESSION_BUS_ADDRESS"])
@@ -198,10 +210,10 @@ def text_rows(binary, shell, probe, repeats):
         samples, right, arrived = [], 0, ""
         for _ in range(repeats):
             samples.append(road.type(text))
-            arrived = probe.text()
+            arrived = probe.text(lambda: road.press(0xFFC6))
             right += arrived == text
         kept = sum(1 for a in arrived if a in text)
-        row(f"  mutter keysyms {name} (no delay)", 0, samples,
+        row(f"mutter keysyms {name} (no delay)", 0, samples,
             f"{right}/{repeats} exact; last run {kept}/{len(text)} characters")
     road.close()
     return engine
@@ -225,7 +237,7 @@ def main():
             if only and name not in only:
                 continue
             probe = Probe(program, argument, dict(shell.env, **more))
-            print(f"| {name:<47} |        |           |          |         |")
+            print(f"| **{name}**{'':<{43 - len(name)}} |        |           |          |         |")
             if index == 0:
                 helper = Helper([binary], shell.env)
                 focus(helper, probe)
@@ -233,7 +245,7 @@ def main():
                 helper.close()
             engine = text_rows(binary, shell, probe, repeats)
             if index == 0:
-                wtype_row(OUTSIDE, shell.env, "  wtype outside US")
+                wtype_row(OUTSIDE, shell.env, "wtype outside US")
             probe.close()
             if engine != user_engine:
                 print(f"the IBus engine was {engine!r} after the helper, not {user_engine!r}")

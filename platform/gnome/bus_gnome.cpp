@@ -1,5 +1,10 @@
 #include "platform/gnome/bus_gnome.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "platform/trace.h"
 
 namespace platform::gnome {
@@ -17,10 +22,22 @@ void traceFailure(const char* method, GError* error) {
     }
 }
 
+// Whether the session names a bus: its address, or the user bus in the runtime folder. Without
+// either, GIO would launch a bus of its own for the X display, which no GNOME session is.
+bool sessionNamesBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat status {};
+    return stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 }  // namespace
 
 GDBusConnection* sessionBus() {
     static GDBusConnection* const bus = []() -> GDBusConnection* {
+        if (!sessionNamesBus()) return nullptr;
         GError* error = nullptr;
         GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         if (!connection) {

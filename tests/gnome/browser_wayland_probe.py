@@ -1,12 +1,13 @@
 """A browser on Wayland showing a page whose text area tells what the browser made of the input.
 
 Usage: browser_wayland_probe.py chromium|firefox-esr   (WAYLAND_DISPLAY set)
-The page comes from a server of the probe's own on the loopback address and posts the text
-area's whole contents after every change. Commands on standard input, one a line, each answered
-by one JSON line:
-  text    what the text area gained since the last "text", once no change has come for 0.4 s
+The page comes from a server of the probe's own on the loopback address. Commands on standard
+input, one a line, each answered by one JSON line:
+  text    the text area's contents, which are then cleared, at the next press of F9 it sees
   active  whether the page has the keyboard focus
-It prints "ready" once the page has loaded.
+It prints "ready" once the page has loaded. The probe has no way of its own to press a key on
+Wayland: whoever asks for the text presses F9 through the compositor first, after what was typed,
+so that the page answers once it has everything typed before.
 """
 import http.server
 import json
@@ -30,7 +31,12 @@ PAGE = b"""<!doctype html>
 <script>
 const t = document.getElementById("t");
 function post(path, body) { fetch(path, {method: "POST", body: body}); }
-t.addEventListener("input", () => post("/value", t.value));
+t.addEventListener("keydown", (e) => {
+  if (e.key !== "F9") return;
+  e.preventDefault();
+  post("/text", t.value);
+  t.value = "";
+});
 function focused() { post("/focus", document.hasFocus() && document.activeElement === t ? "1" : "0"); }
 window.addEventListener("focus", () => { t.focus(); focused(); });
 window.addEventListener("blur", focused);
@@ -80,30 +86,25 @@ def browser_command(name, url, profile):
 
 class Page:
     def __init__(self):
-        self.value = ""
-        self.read = 0
         self.focused = False
 
     def take(self, timeout):
-        """Handles the posts that come within `timeout` seconds; whether any came."""
+        """The next post within `timeout` seconds, (None, None) without one."""
         try:
             path, body = posted.get(timeout=timeout)
         except queue.Empty:
-            return False
-        if path == "/value":
-            self.value = body
-        elif path == "/focus":
+            return None, None
+        if path == "/focus":
             self.focused = body == "1"
-        return path != "/focus"
+        return path, body
 
     def text(self):
-        quiet = time.monotonic() + 0.4
-        while time.monotonic() < quiet:
-            if self.take(quiet - time.monotonic()):
-                quiet = time.monotonic() + 0.4
-        gained = self.value[self.read:]
-        self.read = len(self.value)
-        return gained
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            path, body = self.take(deadline - time.monotonic())
+            if path == "/text":
+                return body
+        return None
 
 
 def answer(value):
@@ -138,7 +139,9 @@ def main():
             if words == ["text"]:
                 answer(page.text())
             elif words == ["active"]:
-                while page.take(0.25):
+                # The page tells its focus five times a second.
+                deadline = time.monotonic() + 0.25
+                while time.monotonic() < deadline and page.take(deadline - time.monotonic())[0]:
                     pass
                 answer(page.focused)
             else:

@@ -59,7 +59,8 @@ TEST_F(TypingGnomeTest, GtkAndQtWindowsReceiveExactlyTheTextAndTheEngineStays) {
     }
 }
 
-// The browsers on Wayland: Firefox through GTK's text input, Chromium through its own.
+// The browsers on Wayland: Firefox through GTK's text input, Chromium through its own. The page
+// answers its text at an F9 that comes after what was typed.
 TEST_F(TypingGnomeTest, BrowsersReceiveExactlyTheText) {
     const std::string userEngine = session_->ibusEngine();
     const std::string cjk = distinctCjk();
@@ -67,13 +68,17 @@ TEST_F(TypingGnomeTest, BrowsersReceiveExactlyTheText) {
         auto probe = startProbe(browser, false, BROWSER_PROBE);
         auto helper = startHelper();
         ASSERT_TRUE(focusProbe(*helper, *probe, false)) << browser;
-        askProbe(*probe, "text");
+        const auto pageText = [&] {
+            perform(*helper, {{"cmd", "key"}, {"keys", "f9"}});
+            return askProbe(*probe, "text");
+        };
+        pageText();
         for (const support::TypingText& t : support::typingTexts) {
             perform(*helper, {{"cmd", "type"}, {"text", t.text}});
-            EXPECT_EQ(askProbe(*probe, "text"), t.text) << t.name << " " << browser;
+            EXPECT_EQ(pageText(), t.text) << t.name << " " << browser;
         }
         perform(*helper, {{"cmd", "type"}, {"text", cjk}});
-        EXPECT_EQ(askProbe(*probe, "text"), cjk) << "300 distinct " << browser;
+        EXPECT_EQ(pageText(), cjk) << "300 distinct " << browser;
         EXPECT_EQ(helper->finish(), 0);
         EXPECT_EQ(session_->ibusEngine(), userEngine) << browser;
     }
