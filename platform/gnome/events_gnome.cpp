@@ -263,6 +263,7 @@ void releaseCombination(platform::EventSource& handle, const display::PressedKey
 // shifted characters get a Shift of the helper's around them: mutter's own level Shift for a keysym
 // is lost when the next key comes soon after (seen: "WW" arrived as "ww").
 void pressPiece(Source& source, const TextPiece& piece, bool committing) {
+    if (committing && !piece.keysyms.empty()) ibus::waitForCommitLanded();
     for (const uint32_t keysym : piece.keysyms) {
         const bool shift = !committing && needsShift(keysym) &&
                            std::find(source.heldKeysyms.begin(), source.heldKeysyms.end(),

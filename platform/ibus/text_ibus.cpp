@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -37,6 +38,36 @@ IBusEngine* liveEngine = nullptr;
 uint64_t keyEvents = 0;
 // How long a key sent through the compositor gets to reach the engine.
 constexpr std::chrono::milliseconds keyArrival{300};
+
+// The surrounding texts the focused context has told the helper's engine, and whether it told
+// any since it took the focus: a context that tells them tells one after each commit it applied.
+uint64_t surroundings = 0;
+bool tellsSurrounding = false;
+
+void surroundingArrived() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    ++surroundings;
+    tellsSurrounding = true;
+    engineChanged.notify_all();
+}
+
+void focusArrived() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    tellsSurrounding = false;
+}
+
+// The surroundings counted when the last commit left, until the next commit or key has waited
+// for it to land. mutter passes a commit to its Wayland client at once but the event that makes
+// the client apply it only when idle, and a client keeps one commit until then: a second commit
+// before it would take the first one's place, and a key would overtake it.
+std::optional<uint64_t> landingAfter;
+// How long a commit gets to land before the context is taken for one that tells no surroundings.
+constexpr std::chrono::milliseconds commitLanding{250};
+
+void commitLeft() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    landingAfter = surroundings;
+}
 
 void keyArrived() {
     const std::lock_guard<std::mutex> lock{engineLock};
@@ -80,11 +111,22 @@ typedef struct {
 } InputHelperEngineClass;
 G_DEFINE_TYPE(InputHelperEngine, input_helper_engine, IBUS_TYPE_ENGINE)
 
+// Asking for the surrounding text once tells the input context to send it from then on, after
+// every change.
 static void input_helper_engine_enable(IBusEngine* engine) {
+    ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
 }
 static void input_helper_engine_focus_in(IBusEngine* engine) {
+    platform::ibus::focusArrived();
+    ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
+}
+static void input_helper_engine_set_surrounding_text(IBusEngine* engine, IBusText* text,
+                                                     guint cursor, guint anchor) {
+    platform::ibus::surroundingArrived();
+    IBUS_ENGINE_CLASS(input_helper_engine_parent_class)
+        ->set_surrounding_text(engine, text, cursor, anchor);
 }
 static void input_helper_engine_destroy(IBusObject* object) {
     platform::ibus::engineGone(IBUS_ENGINE(object));
@@ -99,6 +141,7 @@ static void input_helper_engine_class_init(InputHelperEngineClass* engineClass) 
     IBUS_ENGINE_CLASS(engineClass)->enable = input_helper_engine_enable;
     IBUS_ENGINE_CLASS(engineClass)->focus_in = input_helper_engine_focus_in;
     IBUS_ENGINE_CLASS(engineClass)->process_key_event = input_helper_engine_process_key_event;
+    IBUS_ENGINE_CLASS(engineClass)->set_surrounding_text = input_helper_engine_set_surrounding_text;
     IBUS_OBJECT_CLASS(engineClass)->destroy = input_helper_engine_destroy;
 }
 }
@@ -288,6 +331,19 @@ bool standIn() {
     return true;
 }
 
+bool waitForCommitLanded() {
+    std::unique_lock<std::mutex> lock{engineLock};
+    const std::optional<uint64_t> after = std::exchange(landingAfter, std::nullopt);
+    if (!after || !tellsSurrounding) return true;
+    if (engineChanged.wait_for(lock, commitLanding, [&] { return surroundings > *after; })) {
+        return true;
+    }
+    tellsSurrounding = false;
+    lock.unlock();
+    if (tracing()) trace("ibus a commit was not seen to land");
+    return false;
+}
+
 uint64_t keysSeen() {
     const std::lock_guard<std::mutex> lock{engineLock};
     return keyEvents;
@@ -305,7 +361,9 @@ bool commitText(std::string_view utf8) {
     if (!opened->inPlace && !takePlace(*opened)) return false;
     IBusEngine* engine = takeLiveEngine();
     if (!engine) return false;
+    waitForCommitLanded();
     ibus_engine_commit_text(engine, ibus_text_new_from_string(std::string(utf8).c_str()));
+    commitLeft();
     g_object_unref(engine);
     // The daemon answers after it has passed on the commit that came before on this connection;
     // the text went where the helper's engine is, which must still be the engine in the place.

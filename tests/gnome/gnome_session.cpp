@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "start_again.h"
 #include "wait_until.h"
@@ -108,6 +109,13 @@ bool GnomeSession::start(int attempt) {
     shell_ = std::atoi(firstLine(folder / "shell-pid").c_str());
     if (!up) bus_.clear();
     return up;
+}
+
+void GnomeSession::stallShell(std::chrono::milliseconds duration) const {
+    if (shell_ <= 0) return;
+    kill(shell_, SIGSTOP);
+    std::this_thread::sleep_for(duration);
+    kill(shell_, SIGCONT);
 }
 
 EnvironmentChanges GnomeSession::clientEnvironment() const {

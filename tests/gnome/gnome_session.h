@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,10 @@ public:
     std::string tool(const std::vector<std::string>& arguments) const;
     // The IBus daemon's global engine, "" for none.
     std::string ibusEngine() const { return tool({"engine"}); }
+
+    // Stops the shell for a while, as a busy shell that handles nothing meanwhile, then lets it
+    // go on with everything that came.
+    void stallShell(std::chrono::milliseconds duration) const;
 
 private:
     bool start(int attempt);

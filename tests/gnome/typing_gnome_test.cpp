@@ -84,6 +84,25 @@ TEST_F(TypingGnomeTest, BrowsersReceiveExactlyTheText) {
     }
 }
 
+// mutter hands a commit to the window at once but the event that makes the window apply it only
+// once the shell is idle, and a window keeps one commit until then: commits that queue up while
+// the shell is held must all arrive, none in another's place.
+TEST_F(TypingGnomeTest, CommitsThatQueueWhileTheShellIsBusyAllArrive) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(focusProbe(*helper, *probe));
+    const std::string cjk = distinctCjk();
+    helper->writeLine(json{{"id", 2}, {"cmd", "type"}, {"text", cjk}}.dump());
+    // Twice inside the text's 150 ms of pauses, each time for several of its chunks.
+    for (int stall = 0; stall < 2; ++stall) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        session_->stallShell(std::chrono::milliseconds(60));
+    }
+    EXPECT_EQ(helper->readLine(), R"({"id":2,"ok":true})");
+    EXPECT_EQ(askProbe(*probe, "text"), cjk);
+    EXPECT_EQ(helper->finish(), 0);
+}
+
 TEST_F(TypingGnomeTest, TheNextHelperGivesBackTheEngineAKilledOneTook) {
     const std::string userEngine = session_->ibusEngine();
     ASSERT_EQ(userEngine, "xkb:us::eng");
