@@ -40,20 +40,24 @@ uint64_t keyEvents = 0;
 constexpr std::chrono::milliseconds keyArrival{300};
 
 // The surrounding texts the focused context has told the helper's engine, and whether it told
-// any since it took the focus: a context that tells them tells one after each commit it applied.
+// any since it took the focus: most contexts that tell them tell one after each commit they
+// applied. One that let a commit go by without has it late or not at all (Firefox answers from
+// its page's process), and is not waited for again until the focus comes anew.
 uint64_t surroundings = 0;
 bool tellsSurrounding = false;
+bool lateSurrounding = false;
 
 void surroundingArrived() {
     const std::lock_guard<std::mutex> lock{engineLock};
     ++surroundings;
-    tellsSurrounding = true;
+    tellsSurrounding = !lateSurrounding;
     engineChanged.notify_all();
 }
 
 void focusArrived() {
     const std::lock_guard<std::mutex> lock{engineLock};
     tellsSurrounding = false;
+    lateSurrounding = false;
 }
 
 // The surroundings counted when the last commit left, until the next commit or key has waited
@@ -61,8 +65,10 @@ void focusArrived() {
 // the client apply it only when idle, and a client keeps one commit until then: a second commit
 // before it would take the first one's place, and a key would overtake it.
 std::optional<uint64_t> landingAfter;
-// How long a commit gets to land before the context is taken for one that tells no surroundings.
-constexpr std::chrono::milliseconds commitLanding{250};
+// How long a commit gets to land before the context is taken for one that tells its surroundings
+// late: several times what a GTK window takes (1 to 4 ms here, more on a busy machine), and what
+// each text costs in a browser, which is waited for once a focus.
+constexpr std::chrono::milliseconds commitLanding{20};
 
 void commitLeft() {
     const std::lock_guard<std::mutex> lock{engineLock};
@@ -339,6 +345,7 @@ bool waitForCommitLanded() {
         return true;
     }
     tellsSurrounding = false;
+    lateSurrounding = true;
     lock.unlock();
     if (tracing()) trace("ibus a commit was not seen to land");
     return false;
