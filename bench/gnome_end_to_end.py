@@ -212,9 +212,9 @@ def text_rows(binary, shell, probe, repeats):
             samples.append(road.type(text))
             arrived = probe.text(lambda: road.press(0xFFC6))
             right += arrived == text
-        kept = sum(1 for a in arrived if a in text)
         row(f"mutter keysyms {name} (no delay)", 0, samples,
-            f"{right}/{repeats} exact; last run {kept}/{len(text)} characters")
+            f"{right}/{repeats} exact; last run {len(arrived or '')} characters for"
+            f" {len(text)}")
     road.close()
     return engine
 
