@@ -11,27 +11,40 @@ export class HelperError extends Error {
   override name = "HelperError";
 }
 
-/** The helper performed the request and answered "ok" false. The helper itself is fine. */
+/**
+ * The helper performed the request and answered "ok" false. The helper itself is fine. For an
+ * unknown key combination `suggestion` is the nearest valid one, when one is near.
+ */
 export class CommandError extends HelperError {
   override name = "CommandError";
   constructor(
     readonly command: string,
     readonly error: ErrorText,
+    readonly suggestion: string | null = null,
   ) {
-    super(error);
+    super(suggestion === null ? error : `${error} (did you mean "${suggestion}"?)`);
   }
 }
 
-/** The helper could not be started, has exited, or was closed before it answered. */
+/**
+ * The helper could not be found or started, has exited, or was closed before it answered.
+ * `pid` is the helper's process id, when it had one; `stderr` the last lines it wrote to its
+ * standard error, which the message shows too (a helper that cannot start says why there).
+ */
 export class HelperExitedError extends HelperError {
   override name = "HelperExitedError";
+  readonly pid: number | null;
+  readonly stderr: string;
   constructor(
     message: string,
     readonly code: number | null = null,
     readonly signal: NodeJS.Signals | null = null,
-    options?: { cause?: unknown },
+    options?: { cause?: unknown; pid?: number | null; stderr?: string },
   ) {
-    super(message, options);
+    const stderr = options?.stderr ?? "";
+    super(stderr ? `${message}; its standard error ended:\n${stderr}` : message, options);
+    this.pid = options?.pid ?? null;
+    this.stderr = stderr;
   }
 }
 
