@@ -298,8 +298,7 @@ export class InputHelper extends EventEmitter {
     const fresh = running ? running.cancelled : this.#lastExit === null;
     if (!this.#restart && !fresh) {
       if (running) throw new HelperExitedError(`the helper exited (${running.endedBy})`);
-      const last = this.#lastExit!;
-      throw new HelperExitedError(last.message, last.code, last.signal, { pid: last.pid });
+      throw this.#lastExit!.again();
     }
     return (this.#session = this.#start());
   }

@@ -43,8 +43,20 @@ export class HelperExitedError extends HelperError {
   ) {
     const stderr = options?.stderr ?? "";
     super(stderr ? `${message}; its standard error ended:\n${stderr}` : message, options);
+    this.reason = message;
     this.pid = options?.pid ?? null;
     this.stderr = stderr;
+  }
+
+  /** The message without the helper's standard error. */
+  readonly reason: string;
+
+  /** The same error afresh, for a later call that finds the helper gone. */
+  again(): HelperExitedError {
+    return new HelperExitedError(this.reason, this.code, this.signal, {
+      pid: this.pid,
+      stderr: this.stderr,
+    });
   }
 }
 

@@ -124,6 +124,8 @@ describe("the helper's exit", () => {
         assert.ok(!error.stderr.includes("line 20\n"), "only the last ten lines");
         return true;
       });
+      // A later call finds the helper gone, and hears the same.
+      await assert.rejects(helper.ping(), (error) => error.stderr.startsWith(tail.split("\n")[0]));
     }
   });
 
