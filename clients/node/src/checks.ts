@@ -35,11 +35,20 @@ export function checkString(key: string, value: unknown): void {
   }
 }
 
-export function checkButton(value: unknown): void {
-  if (value !== undefined && value !== "left" && value !== "right") {
+/** `buttons`: those the command presses; the helper would take any other text as the left. */
+export function checkButton(
+  value: unknown,
+  buttons: readonly string[] = ["left", "right", "middle"],
+): void {
+  if (value !== undefined && (typeof value !== "string" || !buttons.includes(value))) {
     const shown = typeof value === "string" ? JSON.stringify(value) : kindOf(value);
-    throw new TypeError(`"button" must be "left" or "right", not ${shown}`);
+    const names = buttons.map((b) => JSON.stringify(b)).join(", ");
+    throw new TypeError(`"button" must be one of ${names}, not ${shown}`);
   }
+}
+
+export function checkOptionalString(key: string, value: unknown): void {
+  if (value !== undefined) checkString(key, value);
 }
 
 /** What JSON cannot carry faithfully, in the fields of a raw request. */

@@ -9,6 +9,7 @@ import {
   checkFields,
   checkNumber,
   checkObject,
+  checkOptionalString,
   checkString,
 } from "./checks.js";
 import { helperDuration } from "./duration.js";
@@ -47,14 +48,30 @@ export interface Point {
   y: number;
 }
 export interface ClickOptions extends Point {
-  /** "right", or the left button. */
-  button?: "left" | "right";
+  /** "right" or "middle", or the left button. */
+  button?: "left" | "right" | "middle";
   /** 1, 2 or 3: single, double or triple click. */
   count?: number;
+  /** Modifier names joined by "+" as in key(), held for the whole click: "shift", "cmd+alt". */
+  modifiers?: string;
 }
 export interface DragOptions extends Point {
   x2: number;
   y2: number;
+  /** "middle", or the left button. */
+  button?: "left" | "middle";
+  /** Modifier names joined by "+" as in key(), held for the whole drag. */
+  modifiers?: string;
+}
+/** One display, in the coordinate space of move() and click(). */
+export interface Screen {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  /** Device pixels per unit: 1, 2, 1.5, ... */
+  scale: number;
+  primary: boolean;
 }
 export interface ScrollOptions extends Point {
   /** Lines to scroll sideways: positive scrolls left, negative right. */
@@ -196,17 +213,29 @@ export class InputHelper extends EventEmitter {
   }
   async click(options: ClickOptions, call?: CallOptions): Promise<void> {
     const { x, y } = this.#point("click", options);
-    const { button, count } = options;
+    const { button, count, modifiers } = options;
     checkButton(button);
     checkNumber("count", count, true);
-    await this.request({ cmd: "click", x, y, button, count }, call);
+    checkOptionalString("modifiers", modifiers);
+    await this.request({ cmd: "click", x, y, button, count, modifiers }, call);
   }
   async drag(options: DragOptions, call?: CallOptions): Promise<void> {
     const { x, y } = this.#point("drag", options);
-    const { x2, y2 } = options;
+    const { x2, y2, button, modifiers } = options;
     checkNumber("x2", x2);
     checkNumber("y2", y2);
-    await this.request({ cmd: "drag", x, y, x2, y2 }, call);
+    checkButton(button, ["left", "middle"]);
+    checkOptionalString("modifiers", modifiers);
+    await this.request({ cmd: "drag", x, y, x2, y2, button, modifiers }, call);
+  }
+  /** The displays, the primary one first; none without a display. */
+  async screens(call?: CallOptions): Promise<Screen[]> {
+    return (await this.request({ cmd: "screens" }, call)).screens as Screen[];
+  }
+  /** Where the pointer is now. */
+  async pointer(call?: CallOptions): Promise<Point> {
+    const reply = await this.request({ cmd: "pointer" }, call);
+    return { x: reply.x as number, y: reply.y as number };
   }
   /** Scrolls at the point: positive `dy` scrolls up, positive `dx` left. */
   async scroll(options: ScrollOptions, call?: CallOptions): Promise<void> {

@@ -46,7 +46,9 @@ def test_values_of_the_wrong_kind_are_refused_before_anything_is_sent(start):
     cases = [
         ("a coordinate as a text", lambda: helper.move("10", 20)),
         ("a coordinate as a boolean", lambda: helper.app_at(True, 0)),
-        ("a button the helper has not", lambda: helper.click(0, 0, button="middle")),
+        ("a button the helper has not", lambda: helper.click(0, 0, button="back")),
+        ("a button drags cannot hold", lambda: helper.drag(0, 0, 5, 5, button="right")),
+        ("modifiers as a list", lambda: helper.click(0, 0, modifiers=["shift"])),
         ("a button as a number", lambda: helper.click(0, 0, button=2)),
         ("a count as a text", lambda: helper.click(0, 0, count="2")),
         ("a second point left out", lambda: helper.drag(0, 0, 5, None)),

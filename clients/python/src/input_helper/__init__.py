@@ -13,7 +13,7 @@ from .errors import (
     HelperTimeoutError,
 )
 from .keys import KEY_NAMES, MODIFIER_NAMES, KeyName, ModifierName
-from .records import App, InstalledApp, Resolved, RunningApp
+from .records import App, InstalledApp, Point, Resolved, RunningApp, Screen
 
 __all__ = [
     "ERROR_TEXTS",
@@ -30,7 +30,9 @@ __all__ = [
     "KeyName",
     "MODIFIER_NAMES",
     "ModifierName",
+    "Point",
     "Resolved",
     "RunningApp",
+    "Screen",
     "suggest_combination",
 ]

@@ -20,7 +20,14 @@ def text(key: str, value: Any) -> None:
         raise TypeError(f'"{key}" must be a str, not {_kind(value)}')
 
 
-def button(value: Any) -> None:
-    if value not in ("left", "right") or not isinstance(value, str):
+def button(value: Any, buttons: tuple = ("left", "right", "middle")) -> None:
+    """buttons: those the command presses; the helper would take any other text as the left."""
+    if not isinstance(value, str) or value not in buttons:
         shown = repr(value) if isinstance(value, str) else _kind(value)
-        raise TypeError(f'"button" must be "left" or "right", not {shown}')
+        names = ", ".join(f'"{b}"' for b in buttons)
+        raise TypeError(f'"button" must be one of {names}, not {shown}')
+
+
+def optional_text(key: str, value: Any) -> None:
+    if value is not None:
+        text(key, value)
