@@ -198,7 +198,8 @@ def test_the_wheel_installed_offline_types_into_a_window(display, tmp_path):
 def test_pip_installs_no_wheel_made_for_another_processor(tmp_path):
     other = {"x86_64": "aarch64", "aarch64": "x86_64"}[platform.machine()]
     pip = ["/usr/bin/python3", "-m", "pip", "install", "--no-index", "--no-cache-dir"]
-    refused = subprocess.run(pip + ["--target", str(tmp_path), str(one(f"input_helper-*_{other}.whl"))],
-                             env=BARE, capture_output=True, text=True, timeout=120)
+    wheel = one(f"input_helper-*_{other}.whl")
+    refused = subprocess.run(pip + ["--target", str(tmp_path), str(wheel)], env=BARE,
+                             capture_output=True, text=True, timeout=120)
     assert refused.returncode != 0
     assert "is not a supported wheel on this platform" in refused.stderr, refused.stderr
