@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/parent.h"
 #include "platform/trace.h"
 #include "program/arguments.h"
 #include "program/one_shot.h"
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
                         (platform::tracingText() ? " text shown" : ""));
     }
     program::startUp();
+    // A parent that is gone can no longer end the helper: the helper does, rather than finish a
+    // long command for no one.
+    if (!oneShot) platform::endWhenParentIsGone();
     const int status = oneShot ? program::runOnce(invocation.request, invocation.pretty)
                                : protocol::runLoop(STDIN_FILENO, STDOUT_FILENO);
     if (platform::tracing()) platform::trace("exit status=" + std::to_string(status));

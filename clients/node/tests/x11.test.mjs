@@ -107,9 +107,15 @@ describe("on an X server", { skip: !existsSync(XVFB) && "no Xvfb" }, () => {
     assert.equal(await probe.ask("text"), "", "typed after the end");
   }
 
-  it("stops typing when the program ends mid-type, leaving no helper", async () => {
+  it("stops typing when the program ends or is killed mid-type, leaving no helper", async () => {
     const client = new URL("../dist/index.js", import.meta.url).href;
-    for (const end of ["process.exit(0)", "throw new Error('the parent failed')"]) {
+    // Killed, it runs no handler of its own: the helper sees that no one is left at its pipes.
+    const ends = [
+      "process.exit(0)",
+      "throw new Error('the parent failed')",
+      "process.kill(process.pid, 'SIGKILL')",
+    ];
+    for (const end of ends) {
       const program =
         `import { InputHelper } from ${JSON.stringify(client)};\n` +
         `const helper = new InputHelper({ path: ${JSON.stringify(helperPath)} });\n` +

@@ -80,7 +80,7 @@ def gone_within(pid, seconds):
 
 
 MID_TYPE = """
-import asyncio, sys, threading, time
+import asyncio, os, signal, sys, threading, time
 sys.path.insert(0, {source!r})
 from input_helper import AsyncInputHelper, InputHelper
 path, client, end = sys.argv[1:]
@@ -99,11 +99,14 @@ else:
     loop.run_until_complete(main())
 if end == "exception":
     raise RuntimeError("the parent failed")
+if end == "killed":
+    # No handler runs: the helper sees that no one is left at its pipes.
+    os.kill(os.getpid(), signal.SIGKILL)
 """
 
 
 @pytest.mark.parametrize("client", ["blocking", "asyncio"])
-@pytest.mark.parametrize("end", ["return", "exception"])
+@pytest.mark.parametrize("end", ["return", "exception", "killed"])
 def test_a_program_that_ends_mid_type_stops_the_typing(display, client, end):
     program = MID_TYPE.format(source=str(SOURCE))
     run = subprocess.run([sys.executable, "-c", program, HELPER, client, end], env=display.env,
