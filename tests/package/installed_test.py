@@ -71,18 +71,28 @@ def test_the_check_refuses_a_helper_linked_to_this_systems_icu():
     assert "loads libicuuc.so." in check.stdout and "C++ runtime" in check.stdout, check.stdout
 
 
-@pytest.mark.skipif(
-    platform.machine() != "x86_64" or shutil.which("qemu-aarch64") is None,
-    reason="the cross-built helper, run through qemu on x86_64",
-)
-def test_the_cross_built_arm64_helper_answers(tmp_path):
-    helper = packaged_helper("linux-arm64", tmp_path)
-    requests = '{"id":1,"cmd":"ping"}\n{"id":2,"cmd":"key","keys":"ctrl+nokey"}\n'
-    run = subprocess.run(["qemu-aarch64", helper], input=requests, capture_output=True,
-                         text=True, env=BARE, timeout=60)
+@pytest.mark.parametrize("name", MADE)
+def test_the_packaged_helper_answers_with_the_icu_data_it_carries(name, tmp_path):
+    helper = packaged_helper(name, tmp_path)
+    command = [str(helper)]
+    if PROCESSOR[name] != platform.machine():
+        # Cross-built: run through qemu, with the arm64 libraries installed beside this system's.
+        if shutil.which("qemu-aarch64") is None:
+            pytest.skip("no qemu-aarch64 to run the cross-built helper")
+        command = ["qemu-aarch64", str(helper)]
+    # A combination is split into characters by ICU's grapheme rules, which the helper carries
+    # in its own cut of ICU's data: without them "ctrl+a" is unknown too.
+    requests = [
+        {"id": 1, "cmd": "ping"},
+        {"id": 2, "cmd": "key", "keys": "ctrl+a"},
+        {"id": 3, "cmd": "key", "keys": "ctrl+nokey"},
+    ]
+    run = subprocess.run(command, input="".join(json.dumps(r) + "\n" for r in requests),
+                         capture_output=True, text=True, env=BARE, timeout=60)
     assert [json.loads(line) for line in run.stdout.splitlines()] == [
         {"id": 1, "ok": True, "version": 1},
-        {"id": 2, "ok": False, "error": "unknown key combination"},
+        {"id": 2, "ok": True},
+        {"id": 3, "ok": False, "error": "unknown key combination"},
     ]
     assert run.stderr == ""
 
