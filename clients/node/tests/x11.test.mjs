@@ -98,10 +98,23 @@ describe("on an X server", { skip: !existsSync(XVFB) && "no Xvfb" }, () => {
     assert.ok(apps.some((running) => running.pid === probe.child.pid));
   });
 
-  // What reached the window by now, and that nothing more arrives: the typing has stopped.
-  async function typingStopped(length) {
+  // Waits until the first of the text has reached the window, and answers it: the end under
+  // test comes mid-type however slowly the helper got going.
+  async function typingStarted() {
+    let typed = "";
+    for (const end = Date.now() + 20000; typed === "" && Date.now() < end; ) {
+      await pause(20);
+      typed = await probe.ask("text");
+    }
+    assert.notEqual(typed, "", "nothing typed within 20 s");
+    return typed;
+  }
+
+  // What reached the window after `started`, and that nothing more arrives: the typing has
+  // stopped.
+  async function typingStopped(started, length) {
     await pause(300);
-    const typed = await probe.ask("text");
+    const typed = started + (await probe.ask("text"));
     assert.ok(typed.length > 0 && typed.length < length, `${typed.length} of ${length} typed`);
     await pause(500);
     assert.equal(await probe.ask("text"), "", "typed after the end");
@@ -120,31 +133,35 @@ describe("on an X server", { skip: !existsSync(XVFB) && "no Xvfb" }, () => {
         `import { InputHelper } from ${JSON.stringify(client)};\n` +
         `const helper = new InputHelper({ path: ${JSON.stringify(helperPath)} });\n` +
         "console.log(helper.pid);\n" +
-        `helper.type("x".repeat(3000)).catch(() => {});\n` +
-        `setTimeout(() => { ${end}; }, 300);\n`;
+        `helper.type("x".repeat(10000)).catch(() => {});\n` +
+        `process.stdin.once("data", () => { ${end}; });\n`;
+      // The program ends when told to, once the typing has begun.
       const parent = spawn(process.execPath, ["--input-type=module", "-e", program], {
         env: { ...process.env, DISPLAY: display },
-        stdio: ["ignore", "pipe", "ignore"],
+        stdio: ["pipe", "pipe", "ignore"],
       });
-      let out = "";
-      parent.stdout.on("data", (chunk) => (out += chunk));
-      await new Promise((resolve) => parent.once("close", resolve));
-      const pid = Number(out.trim());
-      assert.ok(pid > 0, out);
+      const closed = new Promise((resolve) => parent.once("close", resolve));
+      const out = createInterface({ input: parent.stdout })[Symbol.asyncIterator]();
+      const pid = Number((await out.next()).value);
+      assert.ok(pid > 0);
+      const started = await typingStarted();
+      parent.stdin.end("end\n");
+      await closed;
       assert.ok(await goneWithin(pid, 5000), `helper ${pid} still runs after ${end}`);
-      await typingStopped(3000);
+      await typingStopped(started, 10000);
     }
   });
 
   it("stops typing when a call is cancelled, and answers the next at once", async () => {
     const first = helper.pid;
     const controller = new AbortController();
-    const typing = helper.type("x".repeat(3000), { signal: controller.signal });
-    setTimeout(() => controller.abort(), 300);
+    const typing = helper.type("x".repeat(10000), { signal: controller.signal });
+    const started = await typingStarted();
+    controller.abort();
     await assert.rejects(typing, { name: "AbortError" });
     assert.equal(await helper.ping(), 1);
     assert.ok(await goneWithin(first, 5000));
-    await typingStopped(3000);
+    await typingStopped(started, 10000);
   });
 
   it("speaks in lines the schema allows", () => assert.equal(lines.outsideSchema(), ""));

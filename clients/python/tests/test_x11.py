@@ -18,7 +18,8 @@ from input_helper._ending import exited_or_zombie
 
 PROBE = REPO / "tests" / "x11" / "gtk_probe.py"
 SOURCE = Path(__file__).resolve().parents[1] / "src"
-TEXT = "x" * 3000
+# Several seconds of typing: time for the end under test to come while it goes on.
+TEXT = "x" * 10000
 
 pytestmark = pytest.mark.skipif(shutil.which("Xvfb") is None, reason="no Xvfb")
 
@@ -50,10 +51,22 @@ class Display:
         self.probe.stdin.flush()
         return json.loads(self.probe.stdout.readline())
 
-    def typing_stopped(self):
-        """What reached the window is part of the text, and nothing more arrives."""
+    def typing_started(self):
+        """Waits until the first of the text has reached the window, and answers it: the end
+        under test comes mid-type however slowly the helper got going."""
+        deadline = time.monotonic() + 20
+        typed = ""
+        while not typed and time.monotonic() < deadline:
+            time.sleep(0.02)
+            typed = self.ask("text")
+        assert typed, "nothing typed within 20 s"
+        return typed
+
+    def typing_stopped(self, started):
+        """What reached the window, after `started`, is part of the text, and nothing more
+        arrives."""
         time.sleep(0.3)
-        typed = self.ask("text")
+        typed = started + self.ask("text")
         assert 0 < len(typed) < len(TEXT), f"{len(typed)} of {len(TEXT)} typed"
         time.sleep(0.5)
         assert self.ask("text") == "", "typed after the end"
@@ -84,17 +97,18 @@ import asyncio, os, signal, sys, threading, time
 sys.path.insert(0, {source!r})
 from input_helper import AsyncInputHelper, InputHelper
 path, client, end = sys.argv[1:]
-text = "x" * 3000
+text = "x" * 10000
 if client == "blocking":
     helper = InputHelper(path)
     threading.Thread(target=helper.type, args=(text,), daemon=True).start()
     print(helper.pid, flush=True)
-    time.sleep(0.3)
+    sys.stdin.readline()
 else:
     async def main():
         helper = await AsyncInputHelper.start(path)
         print(helper.pid, flush=True)
-        await asyncio.wait([asyncio.ensure_future(helper.type(text))], timeout=0.3)
+        typing = asyncio.ensure_future(helper.type(text))
+        await asyncio.get_running_loop().run_in_executor(None, sys.stdin.readline)
     loop = asyncio.new_event_loop()
     loop.run_until_complete(main())
 if end == "exception":
@@ -109,11 +123,15 @@ if end == "killed":
 @pytest.mark.parametrize("end", ["return", "exception", "killed"])
 def test_a_program_that_ends_mid_type_stops_the_typing(display, client, end):
     program = MID_TYPE.format(source=str(SOURCE))
-    run = subprocess.run([sys.executable, "-c", program, HELPER, client, end], env=display.env,
-                         capture_output=True, text=True, timeout=60)
-    pid = int(run.stdout.split()[0])
-    assert gone_within(pid, 5), f"helper {pid} still runs; {run.stderr}"
-    display.typing_stopped()
+    # The program ends when told to, once the typing has begun.
+    with subprocess.Popen([sys.executable, "-c", program, HELPER, client, end], env=display.env,
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True) as parent:
+        pid = int(parent.stdout.readline())
+        started = display.typing_started()
+        _, errors = parent.communicate("end\n", timeout=60)
+    assert gone_within(pid, 5), f"helper {pid} still runs; {errors}"
+    display.typing_stopped(started)
 
 
 def test_cancel_stops_the_blocking_clients_typing(display):
@@ -129,13 +147,13 @@ def test_cancel_stops_the_blocking_clients_typing(display):
 
         thread = threading.Thread(target=typing)
         thread.start()
-        time.sleep(0.3)
+        started = display.typing_started()
         helper.cancel()
         thread.join(10)
         assert len(errors) == 1
         assert helper.ping() == 1
         assert gone_within(first, 5)
-        display.typing_stopped()
+        display.typing_stopped(started)
 
 
 def test_cancelling_an_asyncio_call_stops_the_typing(display):
@@ -143,12 +161,13 @@ def test_cancelling_an_asyncio_call_stops_the_typing(display):
         async with AsyncInputHelper(HELPER, env=display.env) as helper:
             first = helper.pid
             typing = asyncio.ensure_future(helper.type(TEXT))
-            await asyncio.sleep(0.3)
+            started = await asyncio.to_thread(display.typing_started)
             typing.cancel()
             with pytest.raises(asyncio.CancelledError):
                 await typing
             assert await helper.ping() == 1
-            return first
+            return first, started
 
-    assert gone_within(asyncio.run(body()), 5)
-    display.typing_stopped()
+    first, started = asyncio.run(body())
+    assert gone_within(first, 5)
+    display.typing_stopped(started)
