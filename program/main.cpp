@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/parent.h"
 #include "platform/trace.h"
 #include "program/arguments.h"
 #include "program/one_shot.h"
@@ -27,6 +26,7 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    program::openClosedStandardStreams();
     const Invocation invocation = program::readArguments({argv + 1, argv + argc});
     switch (invocation.action) {
         case Invocation::Action::help:
@@ -54,9 +54,6 @@ int main(int argc, char** argv) {
                         (platform::tracingText() ? " text shown" : ""));
     }
     program::startUp();
-    // A parent that is gone can no longer end the helper: the helper does, rather than finish a
-    // long command for no one.
-    if (!oneShot) platform::endWhenParentIsGone();
     const int status = oneShot ? program::runOnce(invocation.request, invocation.pretty)
                                : protocol::runLoop(STDIN_FILENO, STDOUT_FILENO);
     if (platform::tracing()) platform::trace("exit status=" + std::to_string(status));

@@ -41,7 +41,6 @@ void onTerminationSignal(std::function<void(int)> cleanUp) {
             if (errno != EINTR) return;
         }
         if (work()) work()(number);
-        if (number == 0) _exit(0);
         std::signal(number, SIG_DFL);
         raise(number);
         _exit(128 + number);
@@ -52,11 +51,6 @@ void onTerminationSignal(std::function<void(int)> cleanUp) {
     // Interrupted reads of the request stream resume by themselves.
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
-void endAfterTerminationWork() {
-    if (signalPipe[1] < 0) _exit(0);
-    noteSignal(0);
 }
 
 }  // namespace platform::posix

@@ -11,8 +11,4 @@ namespace platform::posix {
 // work.
 void onTerminationSignal(std::function<void(int)> cleanUp);
 
-// Does the same work, given 0 for the signal, on the same thread, and then ends the process with
-// status 0: an end the helper decides on itself. Without work installed it ends at once.
-void endAfterTerminationWork();
-
 }  // namespace platform::posix

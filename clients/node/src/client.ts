@@ -202,7 +202,11 @@ export class InputHelper extends EventEmitter {
     const reply = await this.request({ cmd: "resolve", name }, call);
     return { found: reply.found as boolean, app: toApp(reply.app) };
   }
-  /** Activates a running application or launches an installed one (waiting up to 10 s). */
+  /**
+   * Activates a running application or launches an installed one (waiting up to 10 s; a launch
+   * still under way then counts as done). A launch the system reports as failed rejects with
+   * CommandError "the application could not be launched", whose `app` names the application.
+   */
   async open(name: string, call?: CallOptions): Promise<App | null> {
     checkString("name", name);
     return toApp((await this.request({ cmd: "open", name }, call)).app);
@@ -407,7 +411,7 @@ export class InputHelper extends EventEmitter {
       error === "unknown key combination" && typeof keys === "string"
         ? suggestCombination(keys)
         : null;
-    call.reject(new CommandError(call.command, error, suggestion));
+    call.reject(new CommandError(call.command, error, toApp(reply.app), suggestion));
   }
 
   // The call's time starts when the helper takes it up: it answers in order, so that is when it

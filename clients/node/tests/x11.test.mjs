@@ -122,7 +122,7 @@ describe("on an X server", { skip: !existsSync(XVFB) && "no Xvfb" }, () => {
 
   it("stops typing when the program ends or is killed mid-type, leaving no helper", async () => {
     const client = new URL("../dist/index.js", import.meta.url).href;
-    // Killed, it runs no handler of its own: the helper sees that no one is left at its pipes.
+    // Killed, it runs no handler of its own: the helper sees that no one reads its replies.
     const ends = [
       "process.exit(0)",
       "throw new Error('the parent failed')",

@@ -114,7 +114,7 @@ else:
 if end == "exception":
     raise RuntimeError("the parent failed")
 if end == "killed":
-    # No handler runs: the helper sees that no one is left at its pipes.
+    # No handler runs: the helper sees that no one reads its replies.
     os.kill(os.getpid(), signal.SIGKILL)
 """
 

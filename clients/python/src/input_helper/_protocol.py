@@ -12,6 +12,7 @@ from typing import Any, Callable, Mapping, Optional
 
 from ._suggest import suggest_combination
 from .errors import CommandError, HelperExitedError
+from .records import to_app
 
 EXECUTABLE = "input-helper.exe" if os.name == "nt" else "input-helper"
 LAUNCH_WAIT = 10.0
@@ -85,6 +86,22 @@ def utf16_units(text: str) -> bytes:
     return text.encode("utf-16-le", "surrogatepass")
 
 
+def chunk_ends(units: bytes) -> list:
+    """Where the helper cuts UTF-16 units (little-endian bytes) into chunks: every 16 units, or 15
+    where the 16th would be the first half of a surrogate pair, which then starts the next chunk.
+    Each chunk's end, in bytes."""
+    ends = []
+    start = 0
+    while start < len(units):
+        end = min(start + 32, len(units))
+        if end - start > 2 and end < len(units) and 0xD8 <= units[end - 1] <= 0xDB:
+            end -= 2
+        ends.append(end)
+        start = end
+    return ends
+
+
+
 def units_outside_ascii(text: str) -> int:
     """The UTF-16 units outside ASCII: what the keymap may lack."""
     if text.isascii():
@@ -105,7 +122,7 @@ def helper_duration(request: Mapping[str, Any]) -> float:
     if cmd == "type":
         text = request.get("text", "")
         text = text if isinstance(text, str) else ""
-        chunks = math.ceil(len(utf16_units(text)) / 32)
+        chunks = len(chunk_ends(utf16_units(text)))
         return 0.008 * chunks + OUTSIDE_KEYMAP_UNIT * units_outside_ascii(text)
     if cmd == "key":
         return 0.020
@@ -154,4 +171,4 @@ def outcome(request: Mapping[str, Any], reply: dict) -> dict:
     suggestion = None
     if error == "unknown key combination" and isinstance(keys, str):
         suggestion = suggest_combination(keys)
-    raise CommandError(str(request.get("cmd")), error, suggestion)
+    raise CommandError(str(request.get("cmd")), error, to_app(reply.get("app")), suggestion)

@@ -5,12 +5,19 @@ from __future__ import annotations
 import signal as _signal
 from typing import Optional
 
+from .records import App
+
+#: The error texts the helper sends.
+ERROR_TEXTS = (
+    "unknown command",
+    "unknown key combination",
+    "no app with that name is installed",
+    "the application could not be launched",
+)
+
 # The end of the helper's standard error kept for the error of its exit.
 STDERR_KEPT = 4096
 STDERR_LINES = 10
-
-#: The only error texts the helper sends.
-ERROR_TEXTS = ("unknown command", "unknown key combination", "no app with that name is installed")
 
 
 class HelperError(Exception):
@@ -18,14 +25,19 @@ class HelperError(Exception):
 
 
 class CommandError(HelperError):
-    """The helper performed the request and answered "ok" false. The helper itself is fine. For
-    an unknown key combination, suggestion is the nearest valid one, when one is near."""
+    """The helper performed the request and answered "ok" false. The helper itself is fine.
+    ``app`` is the record a failed reply still carries: for "open" whose launch the system
+    reported as failed ("the application could not be launched"), the application it tried to
+    launch; otherwise None. For an unknown key combination, ``suggestion`` is the nearest valid
+    one, when one is near."""
 
-    def __init__(self, command: str, error: str, suggestion: Optional[str] = None) -> None:
+    def __init__(self, command: str, error: str, app: Optional[App] = None,
+                 suggestion: Optional[str] = None) -> None:
         shown = error if suggestion is None else f'{error} (did you mean "{suggestion}"?)'
         super().__init__(shown)
         self.command = command
         self.error = error
+        self.app = app
         self.suggestion = suggestion
 
 
