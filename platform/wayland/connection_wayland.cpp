@@ -13,6 +13,7 @@
 
 #include "platform/trace.h"
 #include "platform/wayland/toplevels_wayland.h"
+#include "input-method-unstable-v2-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -90,6 +91,9 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
     } else if (is(zwp_virtual_keyboard_manager_v1_interface)) {
         c.keyboards = bind<zwp_virtual_keyboard_manager_v1>(
             registry, name, zwp_virtual_keyboard_manager_v1_interface, version, 1);
+    } else if (is(zwp_input_method_manager_v2_interface)) {
+        c.inputMethods = bind<zwp_input_method_manager_v2>(
+            registry, name, zwp_input_method_manager_v2_interface, version, 1);
     } else if (is(zwlr_virtual_pointer_manager_v1_interface)) {
         c.pointers = bind<zwlr_virtual_pointer_manager_v1>(
             registry, name, zwlr_virtual_pointer_manager_v1_interface, version, 1);
@@ -131,6 +135,7 @@ Connection* open() {
         auto has = [](const void* global) { return global ? "yes" : "no"; };
         trace("wayland display " + traceWord(name) + " opened: seat=" + has(c->seat) +
               " virtual-keyboard=" + has(c->keyboards) + " virtual-pointer=" + has(c->pointers) +
+              " input-method=" + has(c->inputMethods) +
               " toplevels=" + has(c->toplevelManager) +
               " outputs=" + std::to_string(c->outputs.size()));
     }

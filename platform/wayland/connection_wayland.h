@@ -1,5 +1,5 @@
 // The connection to the Wayland compositor, opened once, and the globals the backend uses: the
-// seat, the outputs and the virtual device and toplevel managers.
+// seat, the outputs, the virtual device and toplevel managers, and the input method manager.
 #pragma once
 
 #include <chrono>
@@ -11,6 +11,7 @@ struct wl_display;
 struct wl_seat;
 struct wl_output;
 struct zwp_virtual_keyboard_manager_v1;
+struct zwp_input_method_manager_v2;
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zxdg_output_manager_v1;
@@ -35,6 +36,7 @@ struct Connection {
     wl_display* display = nullptr;
     wl_seat* seat = nullptr;
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+    zwp_input_method_manager_v2* inputMethods = nullptr;  // optional
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
     zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/events.h"
 #include "platform/posix/sleep_posix.h"
 #include "platform/wayland/connection_wayland.h"
+#include "platform/wayland/input_method_wayland.h"
 #include "platform/wayland/keyboard_wayland.h"
 #include "platform/wayland/pointer_wayland.h"
 
@@ -20,6 +21,7 @@ struct Source : platform::EventSource {
     Connection* connection = nullptr;
     Keyboard* keyboard = nullptr;
     Pointer* pointer = nullptr;
+    InputMethod* inputMethod = nullptr;  // null where the compositor offers none
     // When the last event that sent anything began its posting; the pause after it counts from
     // there.
     std::optional<posix::MonotonicClock::time_point> postStarted;
@@ -43,7 +45,9 @@ Source* openedSource();
 bool deliver(Source& source);
 
 // Types UTF-16 units: each code point pressed and released, with the keys it needs added to the
-// keymap first. Answers whether the keymap changed.
+// keymap first; while a text input is active, the characters past U+FFFF are committed to it
+// through the input method instead, in their place among the keys. Answers whether the keymap
+// changed.
 bool typeUnits(Source& source, const char16_t* units, std::size_t count);
 
 // Releases everything the helper holds: keys, modifiers, buttons.
