@@ -229,6 +229,14 @@ bool roundtrip(Connection& c, std::chrono::milliseconds limit) {
     return true;
 }
 
+bool awaitEvents(Connection& c, std::chrono::steady_clock::time_point deadline) {
+    if (c.lost) return false;
+    if (readUntil(c, deadline) == Read::failed || wl_display_dispatch_pending(c.display) < 0) {
+        markLost(c);
+    }
+    return !c.lost;
+}
+
 bool stillThere(Connection& c) {
     if (c.lost) return false;
     // Only what is there already: a compositor that is stopped is still there.

@@ -63,6 +63,10 @@ constexpr std::chrono::milliseconds answerLimit{1000};
 // for at most `limit`. True once it has answered: it has then taken every request sent before.
 bool roundtrip(Connection& connection, std::chrono::milliseconds limit = answerLimit);
 
+// Handles what the compositor sends until `deadline`, returning after the first read that
+// brought something. False when the compositor has gone.
+bool awaitEvents(Connection& connection, std::chrono::steady_clock::time_point deadline);
+
 // Reads what the compositor has sent without waiting for more; marks the connection lost when
 // the compositor has gone. Answers whether it is still there.
 bool stillThere(Connection& connection);

@@ -66,6 +66,7 @@ std::optional<display::PressedKeys> pressWithModifiers(
     Keyboard& keyboard = *source.keyboard;
     const std::optional<Stroke> stroke = strokeFor(keyboard.keymap, keysym);
     if (!stroke) return std::nullopt;
+    source.keyedSinceCommit.clear();
     display::PressedKeys pressed{stroke->keycode, {}, keyboard.modifiers};
     xkb_mod_mask_t mask = keyboard.modifiers;
     for (const display::Modifier modifier : modifiers) {

@@ -2,6 +2,8 @@
 
 #include <wayland-client.h>
 
+#include <algorithm>
+
 #include "input-method-unstable-v2-client-protocol.h"
 #include "platform/trace.h"
 
@@ -11,7 +13,13 @@ namespace {
 
 InputMethod& methodOf(void* data) { return *static_cast<InputMethod*>(data); }
 
-void activated(void* data, zwp_input_method_v2*) { methodOf(data).pendingActive = true; }
+// A new text input (or the same one anew): what the last one told is no longer its text.
+void activated(void* data, zwp_input_method_v2*) {
+    InputMethod& method = methodOf(data);
+    method.pendingActive = true;
+    method.pendingToldSurrounding = false;
+    method.pendingBeforeCursor.clear();
+}
 
 // The text input has gone (focus moved, the field closed): a commit the compositor takes after
 // this reaches nobody, and one sent before may not have been taken yet.
@@ -21,9 +29,16 @@ void deactivated(void* data, zwp_input_method_v2*) {
     if (method.commitsUnchecked > 0) method.interrupted = true;
 }
 
-// The text around the cursor, why it changed, and what the field holds: the helper only adds
-// text at the cursor, which needs none of them.
-void surroundingText(void*, zwp_input_method_v2*, const char*, uint32_t, uint32_t) {}
+void surroundingText(void* data, zwp_input_method_v2*, const char* text, uint32_t cursor,
+                     uint32_t) {
+    InputMethod& method = methodOf(data);
+    const std::string around = text ? text : "";
+    method.pendingToldSurrounding = true;
+    method.pendingBeforeCursor = around.substr(0, std::min<std::size_t>(cursor, around.size()));
+}
+
+// Why the text changed and what the field holds: the helper only adds text at the cursor,
+// which needs neither.
 void textChangeCause(void*, zwp_input_method_v2*, uint32_t) {}
 void contentType(void*, zwp_input_method_v2*, uint32_t, uint32_t) {}
 
@@ -31,6 +46,8 @@ void done(void* data, zwp_input_method_v2*) {
     InputMethod& method = methodOf(data);
     ++method.dones;
     method.active = method.pendingActive;
+    method.toldSurrounding = method.pendingToldSurrounding;
+    method.beforeCursor = method.pendingBeforeCursor;
 }
 
 void unavailable(void* data, zwp_input_method_v2*) {
@@ -57,6 +74,13 @@ InputMethod* createInputMethod(Connection& connection) {
 }
 
 bool readyForText(const InputMethod& method) { return method.active && !method.unavailable; }
+
+bool showsBeforeCursor(const InputMethod& method, const std::string& typed) {
+    if (!method.toldSurrounding) return true;
+    const std::string& before = method.beforeCursor;
+    return before.size() >= typed.size() &&
+           before.compare(before.size() - typed.size(), typed.size(), typed) == 0;
+}
 
 void commitText(InputMethod& method, const std::string& text) {
     zwp_input_method_v2_commit_string(method.object, text.c_str());

@@ -21,6 +21,12 @@ struct InputMethod {
     // "done" applied it; `pendingActive` is what the events since then say.
     bool active = false;
     bool pendingActive = false;
+    // The text before the cursor, where the text input tells it (GTK does, Chromium does not),
+    // as of the last "done".
+    bool toldSurrounding = false;
+    std::string beforeCursor;
+    bool pendingToldSurrounding = false;
+    std::string pendingBeforeCursor;
     // Another input method has the seat: this one is never active.
     bool unavailable = false;
     // Commits sent and not yet confirmed taken, and whether the text input went away while one
@@ -36,6 +42,10 @@ InputMethod* createInputMethod(Connection& connection);
 // Whether a commit now goes to a text input: the helper has read what the compositor sent
 // (the caller reads it first) and the last state it applied had one active.
 bool readyForText(const InputMethod& method);
+
+// Whether the text input has shown `typed` (UTF-8) just before its cursor, as far as it tells:
+// true too when it does not tell its text.
+bool showsBeforeCursor(const InputMethod& method, const std::string& typed);
 
 // Sends the UTF-8 text to the active text input as one commit, against the state of the last
 // "done".

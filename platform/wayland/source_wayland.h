@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/display/display_server.h"
@@ -22,6 +23,10 @@ struct Source : platform::EventSource {
     Keyboard* keyboard = nullptr;
     Pointer* pointer = nullptr;
     InputMethod* inputMethod = nullptr;  // null where the compositor offers none
+    // The last characters typed as keys since the last commit through the input method (a few,
+    // and none after a control character or a key combination, whose effect on the text is the
+    // application's): a commit waits until the text input shows them before its cursor.
+    std::u32string keyedSinceCommit;
     // When the last event that sent anything began its posting; the pause after it counts from
     // there.
     std::optional<posix::MonotonicClock::time_point> postStarted;

@@ -5,6 +5,7 @@
 // as committed text through the input method, since a key's character arrives cut to 16 bits in
 // some clients (Chromium). The compositor relays keys and commits to a client in the order the
 // helper sent them, so the text keeps its order.
+#include <chrono>
 #include <string>
 #include <thread>
 #include <variant>
@@ -54,7 +55,11 @@ void appendUtf8(std::string& text, char32_t point) {
 }
 
 // What the chunk becomes, in order: keys to press, and runs of text to commit.
-using Step = std::variant<xkb_keysym_t, std::string>;
+struct Key {
+    xkb_keysym_t keysym;
+    char32_t point;
+};
+using Step = std::variant<Key, std::string>;
 
 // Whether a commit would reach a text input now, by what the compositor has sent so far.
 bool textInputActive(Source& source) {
@@ -81,12 +86,54 @@ std::vector<Step> stepsFor(Source& source, const std::vector<char32_t>& points) 
             }
             appendUtf8(std::get<std::string>(steps.back()), point);
         } else if (const std::optional<xkb_keysym_t> keysym = keysymForCodePoint(point)) {
-            steps.emplace_back(*keysym);
+            steps.emplace_back(Key{*keysym, point});
         } else {
             source.lostText = true;
         }
     }
     return steps;
+}
+
+// Enough of the keys' text to tell it before the cursor, short enough for any text input's
+// surrounding text.
+constexpr std::size_t keyedKept = 4;
+
+void noteKeyed(Source& source, char32_t point) {
+    std::u32string& keyed = source.keyedSinceCommit;
+    if (point < 0x20 || point == 0x7F) {
+        keyed.clear();
+        return;
+    }
+    keyed += point;
+    if (keyed.size() > keyedKept) keyed.erase(0, keyed.size() - keyedKept);
+}
+
+// A client may insert a commit ahead of keys that came before it: GTK applies a commit as it
+// reads it, and a key only once its main loop takes it from the queue. So a commit after keys
+// waits, within the answer limit, until the text input shows their text before its cursor; one
+// that does not tell its text (Chromium) takes both in order and is not waited for.
+void commitAfterKeys(Source& source, const std::string& text) {
+    InputMethod& method = *source.inputMethod;
+    if (!source.keyedSinceCommit.empty()) {
+        std::string keyed;
+        for (const char32_t point : source.keyedSinceCommit) appendUtf8(keyed, point);
+        flush(*source.connection);
+        const auto deadline = std::chrono::steady_clock::now() + answerLimit;
+        while (!showsBeforeCursor(method, keyed) && readyForText(method) &&
+               std::chrono::steady_clock::now() < deadline &&
+               awaitEvents(*source.connection, deadline)) {
+        }
+        if (!showsBeforeCursor(method, keyed) && tracing()) {
+            trace("wayland typing: the text input did not show the keys before a commit");
+        }
+    }
+    source.keyedSinceCommit.clear();
+    // The text input went away meanwhile: the commit would reach nobody.
+    if (!readyForText(method)) {
+        source.lostText = true;
+        return;
+    }
+    commitText(method, text);
 }
 
 // Binds keys to every symbol of the chunk, waiting where the only keys left to bind again are
@@ -118,7 +165,7 @@ bool typeUnits(Source& source, const char16_t* units, std::size_t count) {
     const std::vector<Step> steps = stepsFor(source, codePoints(units, count));
     std::vector<xkb_keysym_t> keysyms;
     for (const Step& step : steps) {
-        if (const auto* keysym = std::get_if<xkb_keysym_t>(&step)) keysyms.push_back(*keysym);
+        if (const auto* key = std::get_if<Key>(&step)) keysyms.push_back(key->keysym);
     }
     // A held key would change meaning under a new keymap: then only what has a key is typed.
     const bool grown = keyboard.held.empty() && bindKeys(source, keysyms);
@@ -126,11 +173,12 @@ bool typeUnits(Source& source, const char16_t* units, std::size_t count) {
     const xkb_mod_mask_t held = keyboard.modifiers;
     for (const Step& step : steps) {
         if (const auto* text = std::get_if<std::string>(&step)) {
-            commitText(*source.inputMethod, *text);
+            commitAfterKeys(source, *text);
             continue;
         }
-        const xkb_keysym_t keysym = std::get<xkb_keysym_t>(step);
-        const std::optional<Stroke> stroke = strokeFor(keyboard.keymap, keysym);
+        const Key& key = std::get<Key>(step);
+        noteKeyed(source, key.point);
+        const std::optional<Stroke> stroke = strokeFor(keyboard.keymap, key.keysym);
         if (!stroke) {
             source.lostText = true;
             continue;
