@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <string>
 
 #include "platform/trace.h"
 #include "platform/wayland/toplevels_wayland.h"
@@ -146,8 +149,17 @@ void markLost(Connection& c) {
     if (c.lost) return;
     c.lost = true;
     if (tracing()) {
-        trace("wayland compositor lost: " +
-              traceWord(std::strerror(wl_display_get_error(c.display))));
+        const int error = wl_display_get_error(c.display);
+        std::string line = "wayland compositor lost: " + traceWord(std::strerror(error));
+        // A protocol error names the object the compositor refused a request of.
+        const wl_interface* interface = nullptr;
+        uint32_t id = 0;
+        if (error == EPROTO) {
+            const uint32_t code = wl_display_get_protocol_error(c.display, &interface, &id);
+            line += " protocol-error=" + std::to_string(code) +
+                    " interface=" + traceWord(interface ? interface->name : "?");
+        }
+        trace(line);
     }
 }
 
@@ -245,6 +257,19 @@ bool stillThere(Connection& c) {
         markLost(c);
     }
     return !c.lost;
+}
+
+void readWhileIdle(Connection& c) {
+    std::thread([&c] {
+        pollfd socket{wl_display_get_fd(c.display), POLLIN, 0};
+        for (;;) {
+            if (poll(&socket, 1, -1) < 0 && errno != EINTR) return;
+            // A command holding the connection reads for itself; the events wait meanwhile.
+            std::unique_lock<std::timed_mutex> lock{connectionLock(), std::defer_lock};
+            if (!lock.try_lock_for(std::chrono::milliseconds{50})) continue;
+            if (!stillThere(c)) return;
+        }
+    }).detach();
 }
 
 Layout outputLayout(const Connection& c) {

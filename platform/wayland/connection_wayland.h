@@ -71,6 +71,12 @@ bool awaitEvents(Connection& connection, std::chrono::steady_clock::time_point d
 // the compositor has gone. Answers whether it is still there.
 bool stillThere(Connection& connection);
 
+// Reads and handles what the compositor sends while no command does, on a thread of its own
+// under the connection lock, for the life of the process. A client that leaves its socket
+// unread is cut off once the compositor's buffer for it is full: a text input tells the seat's
+// input method its surrounding text at every key the user types.
+void readWhileIdle(Connection& connection);
+
 // The box around every output, in the compositor's logical space.
 struct Layout {
     int32_t x = 0, y = 0, width = 0, height = 0;

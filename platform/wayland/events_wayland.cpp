@@ -108,6 +108,7 @@ Source* openedSource() {
         // the focused window has a text input to commit to.
         source->inputMethod = createInputMethod(c);
         roundtrip(c);
+        readWhileIdle(c);
         source->devicesSettled = posix::MonotonicClock::now() + devicesSettle;
         cleanUpAtEnd(*source);
         return source;

@@ -45,6 +45,10 @@ void contentType(void*, zwp_input_method_v2*, uint32_t, uint32_t) {}
 void done(void* data, zwp_input_method_v2*) {
     InputMethod& method = methodOf(data);
     ++method.dones;
+    if (tracing() && method.active != method.pendingActive) {
+        trace(std::string("wayland input method: ") +
+              (method.pendingActive ? "a text input is active" : "no text input is active"));
+    }
     method.active = method.pendingActive;
     method.toldSurrounding = method.pendingToldSurrounding;
     method.beforeCursor = method.pendingBeforeCursor;

@@ -130,6 +130,7 @@ void commitAfterKeys(Source& source, const std::string& text) {
     source.keyedSinceCommit.clear();
     // The text input went away meanwhile: the commit would reach nobody.
     if (!readyForText(method)) {
+        if (tracing()) trace("wayland typing: the text input went away before a commit");
         source.lostText = true;
         return;
     }
