@@ -232,6 +232,26 @@ TEST_F(TypingWaylandTest, GtkTextViewReceivesExactlyTheText) {
     }
 }
 
+// The first helper is the seat's input method and waits idle while a second one types a long
+// paragraph into the text view, whose text input tells the input method the text around its
+// cursor at every key: megabytes the idle helper must read as they come, or the compositor cuts
+// it off once its buffer for it is full. It then still types, past U+FFFF too.
+TEST_F(TypingWaylandTest, AnIdleHelperStaysConnectedWhileAnotherTypesALongParagraph) {
+    auto probe = startProbe("org.example.Probe");
+    auto idle = startHelper();
+    ASSERT_TRUE(waitForFocus(*probe));
+    auto other = startHelper();
+    std::string paragraph;
+    for (int i = 0; i < 3000; ++i) paragraph += static_cast<char>('a' + i % 26);
+    perform(*other, {{"cmd", "type"}, {"text", paragraph}});
+    EXPECT_EQ(askProbe(*probe, "text"), paragraph);
+    EXPECT_EQ(other->finish(), 0);
+    const std::string text = "ok \U0001F600\U0001F44D\U0001F3FD x";
+    perform(*idle, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(askProbe(*probe, "text"), text);
+    EXPECT_EQ(idle->finish(), 0);
+}
+
 TEST_F(TypingWaylandTest, ChunksHalfKnownHalfNewStayExactPastEveryFreeKey) {
     auto probe = startProbe("org.example.Probe");
     auto helper = startHelper();
