@@ -11,12 +11,12 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 
+#include "input-method-unstable-v2-client-protocol.h"
 #include "platform/trace.h"
 #include "platform/wayland/toplevels_wayland.h"
-#include "input-method-unstable-v2-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -138,8 +138,7 @@ Connection* open() {
         auto has = [](const void* global) { return global ? "yes" : "no"; };
         trace("wayland display " + traceWord(name) + " opened: seat=" + has(c->seat) +
               " virtual-keyboard=" + has(c->keyboards) + " virtual-pointer=" + has(c->pointers) +
-              " input-method=" + has(c->inputMethods) +
-              " toplevels=" + has(c->toplevelManager) +
+              " input-method=" + has(c->inputMethods) + " toplevels=" + has(c->toplevelManager) +
               " outputs=" + std::to_string(c->outputs.size()));
     }
     return c;

@@ -62,9 +62,8 @@ void unavailable(void* data, zwp_input_method_v2*) {
     if (tracing()) trace("wayland input method: another one has the seat");
 }
 
-const zwp_input_method_v2_listener listener = {activated,   deactivated, surroundingText,
-                                               textChangeCause, contentType, done,
-                                               unavailable};
+const zwp_input_method_v2_listener listener = {
+    activated, deactivated, surroundingText, textChangeCause, contentType, done, unavailable};
 
 }  // namespace
 
