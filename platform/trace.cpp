@@ -1,6 +1,7 @@
 #include "platform/trace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,7 +30,11 @@ std::string timestamp() {
     const std::time_t seconds = system_clock::to_time_t(now);
     const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &seconds);
+#else
     gmtime_r(&seconds, &utc);
+#endif
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
     std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
@@ -48,6 +53,14 @@ bool isPlain(std::string_view value) {
 }  // namespace
 
 bool startTrace(const std::string& path, bool showText) {
+#ifdef _WIN32
+    // The C runtime keeps its first three descriptors for the standard streams whatever their
+    // state, so the trace never takes one of their places; nothing the helper starts inherits it,
+    // and its bytes go unchanged.
+    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOINHERIT | O_BINARY,
+                          S_IREAD | S_IWRITE);
+    if (file < 0) return false;
+#else
     int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (file < 0) return false;
     // A parent may start the helper with standard streams closed; the trace must not take their
@@ -58,6 +71,7 @@ bool startTrace(const std::string& path, bool showText) {
         if (above < 0) return false;
         file = above;
     }
+#endif
     stopTrace();
     traceFile = file;
     processId = std::to_string(getpid());

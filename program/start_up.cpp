@@ -1,6 +1,9 @@
 #include "program/start_up.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -26,14 +29,26 @@ bool startTracing(const std::optional<std::string>& path) {
 void startUp() {
     // Nothing of the helper's reaches standard error, also not what a system library might print
     // there (Xlib does when a display refuses the connection).
+#ifdef _WIN32
+    if (const int null = open("NUL", O_WRONLY | O_NOINHERIT); null >= 0) {
+#else
     if (const int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+#endif
         dup2(null, STDERR_FILENO);
         if (null != STDERR_FILENO) close(null);
     }
+#ifdef _WIN32
+    // Lines go through as bytes: no carriage returns added or taken away, and no Ctrl+Z taken
+    // for the end of input.
+    _setmode(STDIN_FILENO, _O_BINARY);
+    _setmode(STDOUT_FILENO, _O_BINARY);
+#endif
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#ifndef _WIN32
     // A parent that closes its end must not kill the helper mid-reply: the failed write ends
-    // the loop instead.
+    // the loop instead. (Windows has no such signal: the write fails.)
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     input::source = platform::createEventSource();
     input::buildKeyCodes();
 }
