@@ -13,8 +13,9 @@
 // update); GetGUIThreadInfo, GetForegroundWindow, WindowFromPoint, GetAncestor,
 // GetWindowThreadProcessId, GetClassNameW and GetWindowLongPtrW date from Windows 2000 or
 // earlier; CoCreateInstance and VariantClear from Windows 2000.
-#include <oleauto.h>
 #include <windows.h>
+// The rest of the system's headers need windows.h before them.
+#include <oleauto.h>
 
 #include <cmath>
 #include <string>

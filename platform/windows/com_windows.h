@@ -1,8 +1,9 @@
 // COM on the threads that use it, and the pointers that hold its objects.
 #pragma once
 
-#include <objbase.h>
 #include <windows.h>
+// The rest of the system's headers need windows.h before them.
+#include <objbase.h>
 
 namespace platform::windows {
 

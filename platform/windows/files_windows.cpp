@@ -6,9 +6,10 @@
 // Windows 2000.
 #include "platform/windows/files_windows.h"
 
+#include <windows.h>
+// The rest of the system's headers need windows.h before them.
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <algorithm>
 

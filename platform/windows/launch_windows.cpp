@@ -4,8 +4,9 @@
 //
 // Availability: ShellExecuteExW with SEE_MASK_NOCLOSEPROCESS and SEE_MASK_FLAG_NO_UI dates from
 // Windows 2000; WaitForInputIdle, GetProcessId (Windows XP SP1) and FormatMessageW likewise.
-#include <shellapi.h>
 #include <windows.h>
+// The rest of the system's headers need windows.h before them.
+#include <shellapi.h>
 
 #include <thread>
 

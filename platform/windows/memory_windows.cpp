@@ -3,8 +3,9 @@
 //
 // Availability: HeapCompact and GetProcessHeap date from Windows 2000; _heapmin is the C
 // runtime's.
-#include <malloc.h>
 #include <windows.h>
+// The rest of the system's headers need windows.h before them.
+#include <malloc.h>
 
 #include "platform/memory.h"
 

@@ -6,13 +6,14 @@
 // Availability: CLSID_ShellLink with IShellLinkW, IPersistFile and IPropertyStore on the link
 // need Windows 7 for the property store (the link itself dates from Windows 2000);
 // SHGetFileInfoW with SHGFI_DISPLAYNAME and GetFileAttributesW date from Windows 2000.
+#include <windows.h>
+// The rest of the system's headers need windows.h before them.
 #include <propkey.h>
 #include <propsys.h>
 #include <propvarutil.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <windows.h>
 
 #include "platform/text.h"
 #include "platform/windows/apps_windows.h"

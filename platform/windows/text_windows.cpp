@@ -4,6 +4,7 @@
 // Availability: LCMapStringEx and NormalizeString need Windows Vista; MultiByteToWideChar and
 // WideCharToMultiByte date from Windows 2000 and earlier.
 #include <windows.h>
+// The rest of the system's headers need windows.h before them.
 #include <winnls.h>
 
 #include <string>
