@@ -117,8 +117,10 @@ Kind kindOf(char32_t c) {
     if (c < 0x10000) {
         const wchar_t unit = static_cast<wchar_t>(c);
         WORD type3 = 0;
-        if (GetStringTypeW(CT_CTYPE3, &unit, 1, &type3)) {
-            if (type3 & (C3_NONSPACING | C3_DIACRITIC)) return Kind::extend;
+        // A precomposed letter is reported with the marks it decomposes to; only a mark that
+        // is no letter itself extends what comes before it.
+        if (GetStringTypeW(CT_CTYPE3, &unit, 1, &type3) && !(type3 & C3_ALPHA)) {
+            if (type3 & C3_NONSPACING) return Kind::extend;
             if (type3 & C3_VOWELMARK) return Kind::spacingMark;
         }
         // Devanagari to Malayalam: the signs after the letters are marks that take no space

@@ -33,7 +33,9 @@ bool isLetter(wchar_t unit) {
 
 bool isCaseIgnorable(wchar_t unit) {
     WORD type = 0;
-    return GetStringTypeW(CT_CTYPE3, &unit, 1, &type) && (type & (C3_NONSPACING | C3_DIACRITIC));
+    // A precomposed letter is reported with the marks it decomposes to, and is no mark itself.
+    return GetStringTypeW(CT_CTYPE3, &unit, 1, &type) && !(type & C3_ALPHA) &&
+           (type & (C3_NONSPACING | C3_DIACRITIC));
 }
 
 // Whether the sigma at `at` ends a word: a letter before it and none after it, looking past
