@@ -5,7 +5,10 @@
 //   "focus NAME"     brings the window forward and focuses "edit", "password" or "list"
 //   "events"         what the controls received since the last ask, oldest first
 //   "text"           the plain edit control's text; "clear" empties it
+//   "closeOthers"    closes the windows of every other probe, such as one the helper launched
 //   "quit"
+// Started with "--launched", as its shortcut starts it, it neither reads nor writes anything and
+// ends when its window is closed.
 // A press that follows a double click within the double-click time and rectangle counts as a
 // triple click, as applications count one; Windows itself reports no more than a double.
 #include <windows.h>
@@ -36,7 +39,7 @@ struct ClickCounter {
     POINT lastPoint{};
     int count = 0;
 };
-ClickCounter clicks;
+ClickCounter clicks[2];  // the left button's, the right one's
 
 std::string utf8(const std::wstring& wide) {
     if (wide.empty()) return {};
@@ -70,7 +73,7 @@ POINT screenPoint(HWND control, LPARAM lParam) {
     return point;
 }
 
-int countClick(POINT at, bool systemDouble) {
+int countClick(ClickCounter& clicks, POINT at, bool systemDouble) {
     const DWORD now = GetMessageTime();
     const bool nearby =
         std::abs(at.x - clicks.lastPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
@@ -99,7 +102,7 @@ void record(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
                               {"button", "left"},
                               {"x", at.x},
                               {"y", at.y},
-                              {"count", countClick(at, message == WM_LBUTTONDBLCLK)}});
+                              {"count", countClick(clicks[0], at, message == WM_LBUTTONDBLCLK)}});
             break;
         }
         case WM_RBUTTONDOWN:
@@ -110,7 +113,7 @@ void record(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
                               {"button", "right"},
                               {"x", at.x},
                               {"y", at.y},
-                              {"count", message == WM_RBUTTONDBLCLK ? 2 : 1}});
+                              {"count", countClick(clicks[1], at, message == WM_RBUTTONDBLCLK)}});
             break;
         }
         case WM_LBUTTONUP:
@@ -172,6 +175,8 @@ LRESULT CALLBACK watched(HWND control, UINT message, WPARAM wParam, LPARAM lPara
     record(control, message, wParam, lParam);
     // The wheel goes to the focused control; it is kept there, where the test reads it.
     if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) return 0;
+    // The edit control's menu after a right click would hold the window in its own loop.
+    if (message == WM_CONTEXTMENU) return 0;
     return CallWindowProcW(originalOf(control), control, message, wParam, lParam);
 }
 
@@ -187,7 +192,19 @@ void answer(const json& reply) {
     std::fflush(stdout);
 }
 
+// Input that the system has queued for the window goes to it before an ask is answered: the
+// commands come as posted messages, which the message loop would take ahead of the input
+// messages that were sent before them.
+void takeQueuedInput() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 void perform(const std::string& command) {
+    takeQueuedInput();
     if (command == "where") {
         answer({{"edit", rectOf(edit)},
                 {"password", rectOf(password)},
@@ -213,6 +230,17 @@ void perform(const std::string& command) {
     } else if (command == "clear") {
         SetWindowTextW(edit, L"");
         answer({{"cleared", true}});
+    } else if (command == "closeOthers") {
+        int closed = 0;
+        HWND other = nullptr;
+        while ((other = FindWindowExW(nullptr, other, L"InputHelperProbe", nullptr))) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(other, &pid);
+            if (pid == GetCurrentProcessId()) continue;
+            PostMessageW(other, WM_CLOSE, 0, 0);
+            ++closed;
+        }
+        answer({{"closed", closed}});
     } else if (command == "quit") {
         answer({{"quit", true}});
         PostQuitMessage(0);
@@ -242,7 +270,8 @@ HWND child(const wchar_t* className, DWORD style, int x, int y, int width, int h
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool launched = argc > 1 && std::string(argv[1]) == "--launched";
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = mainProcedure;
@@ -273,17 +302,18 @@ int main() {
     SetForegroundWindow(mainWindow);
     SetFocus(edit);
 
-    std::thread([] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!launched)
+        std::thread([] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                PostMessageW(mainWindow, commandArrived, 0,
+                             reinterpret_cast<LPARAM>(new std::string(line)));
+            }
             PostMessageW(mainWindow, commandArrived, 0,
-                         reinterpret_cast<LPARAM>(new std::string(line)));
-        }
-        PostMessageW(mainWindow, commandArrived, 0,
-                     reinterpret_cast<LPARAM>(new std::string("quit")));
-    }).detach();
-    answer({{"ready", true}});
+                         reinterpret_cast<LPARAM>(new std::string("quit")));
+        }).detach();
+    if (!launched) answer({{"ready", true}});
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
