@@ -30,4 +30,8 @@ std::optional<std::wstring> executableOf(DWORD pid);
 // language when it has one, else its product name, else its file name without extension.
 std::string executableName(const std::wstring& path);
 
+// The program a shortcut starts, as the shortcut stores it; nothing for a file that is not a
+// shortcut, or one that starts no program of its own (a Store application's).
+std::optional<std::wstring> shortcutTarget(const std::wstring& path);
+
 }  // namespace platform::windows

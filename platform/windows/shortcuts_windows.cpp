@@ -85,6 +85,17 @@ std::string shownName(const std::wstring& path) {
 
 }  // namespace
 
+namespace windows {
+
+std::optional<std::wstring> shortcutTarget(const std::wstring& path) {
+    if (!endsWithInAnyCase(path, L".lnk")) return std::nullopt;
+    const std::optional<Shortcut> shortcut = readShortcut(path);
+    if (!shortcut || shortcut->target.empty()) return std::nullopt;
+    return shortcut->target;
+}
+
+}  // namespace windows
+
 BundleRef bundleAtUrl(const Url& url) {
     const std::wstring path = wideFromUtf8(url.path);
     const DWORD attributes = GetFileAttributesW(path.c_str());
