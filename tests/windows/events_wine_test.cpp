@@ -1,0 +1,207 @@
+// The helper's events as the probe window's controls receive them, under Wine.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "typing_texts.h"
+#include "wine_fixture.h"
+
+namespace windows_tests {
+
+namespace {
+
+// The events of one kind, in the order they arrived.
+std::vector<json> eventsOf(const json& events, const std::vector<std::string>& kinds) {
+    std::vector<json> found;
+    for (const json& event : events) {
+        if (std::find(kinds.begin(), kinds.end(), event["event"]) != kinds.end())
+            found.push_back(event);
+    }
+    return found;
+}
+
+// The edit control keeps each line feed as CR LF.
+std::string asEditKeepsIt(const std::string& text) {
+    std::string kept;
+    for (const char c : text) {
+        if (c == '\n') kept += '\r';
+        kept += c;
+    }
+    return kept;
+}
+
+class WineEvents : public WineDesktop {
+protected:
+    // A point of the edit control no click of the suite has used, so that each click count
+    // starts afresh: a press near the last one soon after it would add to its count.
+    static json freshPoint() {
+        static int used = 0;
+        const json rect = probe("where")["edit"];
+        const int left = rect["left"].get<int>() + 20;
+        const int width = rect["right"].get<int>() - 20 - left;
+        const int x = left + (used++ * 37) % width;
+        return {{"x", x}, {"y", (rect["top"].get<int>() + rect["bottom"].get<int>()) / 2}};
+    }
+};
+
+TEST_F(WineEvents, TypedTextArrivesExactly) {
+    for (const support::TypingText& t : support::typingTexts) {
+        SCOPED_TRACE(t.name);
+        focus("edit");
+        probe("clear");
+        EXPECT_EQ(helper({{"cmd", "type"}, {"text", t.text}})["ok"], true);
+        EXPECT_EQ(probe("text")["text"], asEditKeepsIt(t.text));
+    }
+}
+
+TEST_F(WineEvents, SurrogatePairArrivesAsTwoUnits) {
+    focus("edit");
+    probe("clear");
+    ASSERT_EQ(helper({{"cmd", "type"}, {"text", "\U0001F600"}})["ok"], true);
+    std::vector<int> units;
+    for (const json& event : eventsOf(probe("events"), {"char"})) units.push_back(event["unit"]);
+    EXPECT_EQ(units, (std::vector<int>{0xD83D, 0xDE00}));
+}
+
+TEST_F(WineEvents, ClickCountsAsTheControlCountsThem) {
+    for (const std::string button : {"left", "right"}) {
+        for (int count = 1; count <= 3; ++count) {
+            SCOPED_TRACE(button + " " + std::to_string(count));
+            focus("edit");
+            json request = freshPoint();
+            request["cmd"] = "click";
+            request["count"] = count;
+            request["button"] = button;
+            ASSERT_EQ(helper(request)["ok"], true);
+            const json events = probe("events");
+            const std::vector<json> presses = eventsOf(events, {"press"});
+            const std::vector<json> releases = eventsOf(events, {"release"});
+            ASSERT_EQ(presses.size(), static_cast<std::size_t>(count));
+            EXPECT_EQ(releases.size(), static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(presses[i]["button"], button);
+                EXPECT_EQ(presses[i]["x"], request["x"]);
+                EXPECT_EQ(presses[i]["y"], request["y"]);
+                EXPECT_EQ(presses[i]["count"], i + 1);
+            }
+        }
+    }
+}
+
+TEST_F(WineEvents, MovePutsThePointerOnThePixel) {
+    focus("edit");
+    json request = freshPoint();
+    request["cmd"] = "move";
+    ASSERT_EQ(helper(request)["ok"], true);
+    const std::vector<json> moves = eventsOf(probe("events"), {"move"});
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back()["x"], request["x"]);
+    EXPECT_EQ(moves.back()["y"], request["y"]);
+    EXPECT_EQ(moves.back()["left"], false);
+}
+
+TEST_F(WineEvents, DragHoldsTheLeftButtonFromStartToEnd) {
+    focus("edit");
+    const json from = freshPoint();
+    const json to = freshPoint();
+    json request{{"cmd", "drag"},
+                 {"x", from["x"]},
+                 {"y", from["y"]},
+                 {"x2", to["x"]},
+                 {"y2", to["y"].get<int>() - 40}};
+    ASSERT_EQ(helper(request)["ok"], true);
+    const std::vector<json> events = eventsOf(probe("events"), {"press", "move", "release"});
+    ASSERT_GE(events.size(), 3u);
+    // What moves before the press is the pointer going to the start.
+    auto press = std::find_if(events.begin(), events.end(),
+                              [](const json& e) { return e["event"] == "press"; });
+    ASSERT_NE(press, events.end());
+    EXPECT_EQ((*press)["x"], request["x"]);
+    EXPECT_EQ((*press)["y"], request["y"]);
+    EXPECT_EQ((*press)["button"], "left");
+    // The system may follow the release with a move to where the pointer already is.
+    auto release =
+        std::find_if(press, events.end(), [](const json& e) { return e["event"] == "release"; });
+    ASSERT_NE(release, events.end());
+    EXPECT_EQ((*release)["x"], request["x2"]);
+    EXPECT_EQ((*release)["y"], request["y2"]);
+    int heldMoves = 0;
+    for (auto event = press + 1; event != release; ++event) {
+        EXPECT_EQ((*event)["event"], "move");
+        EXPECT_EQ((*event)["left"], true);
+        ++heldMoves;
+    }
+    for (auto event = release + 1; event != events.end(); ++event) {
+        EXPECT_EQ((*event)["event"], "move");
+        EXPECT_EQ((*event)["left"], false);
+    }
+    EXPECT_GE(heldMoves, 10);
+}
+
+TEST_F(WineEvents, ScrollTurnsBothWheelsByLines) {
+    // Positive "dy" turns the wheel away from the user (up); positive "dx" scrolls left, which on
+    // Windows is the horizontal wheel tilted to negative values.
+    struct Case {
+        int dx, dy;
+        std::vector<std::pair<std::string, int>> wheels;
+    };
+    const Case cases[] = {
+        {0, 3, {{"wheel", 360}}},
+        {0, -1, {{"wheel", -120}}},
+        {2, 0, {{"hwheel", -240}}},
+        {-4, 0, {{"hwheel", 480}}},
+        {1, -2, {{"wheel", -240}, {"hwheel", -120}}},
+        {0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        focus("edit");
+        json request = place("edit");
+        request["cmd"] = "scroll";
+        request["dx"] = c.dx;
+        request["dy"] = c.dy;
+        ASSERT_EQ(helper(request)["ok"], true);
+        std::vector<std::pair<std::string, int>> wheels;
+        for (const json& e : eventsOf(probe("events"), {"wheel", "hwheel"}))
+            wheels.emplace_back(e["event"], e["delta"]);
+        EXPECT_EQ(wheels, c.wheels);
+    }
+}
+
+TEST_F(WineEvents, KeyCombinationPressesModifiersAroundTheKey) {
+    struct Case {
+        const char* keys;
+        // Each key event as "down"/"up", the virtual key, and the modifiers held at it.
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"ctrl+shift+a",
+         {"down 17 ctrl", "down 16 ctrl,shift", "down 65 ctrl,shift", "up 65 ctrl,shift",
+          "up 16 ctrl", "up 17 "}},
+        {"alt+x", {"down 18 alt", "down 88 alt", "up 88 alt", "up 18 "}},
+        {"shift+left",
+         {"down 16 shift", "down 37 shift extended", "up 37 shift extended", "up 16 "}},
+        {"f5", {"down 116 ", "up 116 "}},
+        {"return", {"down 13 ", "up 13 "}},
+        {"ctrl+=", {"down 17 ctrl", "down 187 ctrl", "up 187 ctrl", "up 17 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        focus("edit");
+        ASSERT_EQ(helper({{"cmd", "key"}, {"keys", c.keys}})["ok"], true);
+        std::vector<std::string> got;
+        for (const json& e : eventsOf(probe("events"), {"keydown", "keyup"})) {
+            std::string held;
+            for (const json& m : e["modifiers"])
+                held += (held.empty() ? "" : ",") + m.get<std::string>();
+            got.push_back(std::string(e["event"] == "keydown" ? "down " : "up ") +
+                          std::to_string(e["key"].get<int>()) + " " + held +
+                          (e["extended"] == true ? " extended" : ""));
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+}  // namespace
+
+}  // namespace windows_tests
