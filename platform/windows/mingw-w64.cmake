@@ -1,6 +1,6 @@
 # Cross-building the Windows helper on Debian with its mingw-w64 compilers, the ones with POSIX
-# threads (std::thread and std::mutex need them), and a runtime linked in statically, so that
-# input-helper.exe loads nothing but the system's own DLLs.
+# threads (std::thread and std::mutex need them); the top CMakeLists links their runtime in
+# statically.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=platform/windows/mingw-w64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
@@ -17,8 +17,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# libgcc, libstdc++ and winpthreads go into the program rather than beside it as DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Tests run through Wine when the build's test programs are run from CTest on Linux.
 find_program(INPUT_HELPER_WINE NAMES wine wine64)
 if(INPUT_HELPER_WINE)
