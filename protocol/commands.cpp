@@ -11,16 +11,16 @@
 #include "apps/lookup.h"
 #include "apps/records.h"
 #include "input/keys.h"
+#include "input/modifiers.h"
 #include "input/pointer.h"
 #include "input/post.h"
+#include "input/screens.h"
 #include "input/typing.h"
 #include "platform/trace.h"
 #include "protocol/errors.h"
 #include "protocol/request.h"
 
 namespace protocol {
-
-using json = nlohmann::json;
 
 namespace {
 
@@ -34,6 +34,11 @@ std::string textOf(const Request& r, Key key, std::string_view fallback = {}) {
 
 double numberOf(const Request& r, Key key, double fallback) {
     return numberField(r.fields, key, fallback);
+}
+
+// The modifiers a click or drag holds: none when the field is absent or not a text.
+std::optional<uint64_t> modifiersOf(const Request& r) {
+    return input::modifierFlags(textOf(r, Key::modifiers));
 }
 
 struct Command {
@@ -67,7 +72,7 @@ constexpr Command commands[] = {
      }},
     {"open",
      [](const Request& r, Reply& reply) {
-         std::optional<json> app = apps::openApp(textOf(r, Key::name));
+         std::optional<apps::AppRecord> app = apps::openApp(textOf(r, Key::name));
          if (!app) return fail(reply, errors::appNotInstalled);  // and no "app" key
          addResult(reply, "app", std::move(*app));
      }},
@@ -76,13 +81,18 @@ constexpr Command commands[] = {
          input::mouse(platform::MouseType::moved, point(r), platform::MouseButton::left);
      }},
     {"click",
-     [](const Request& r, Reply&) {
+     [](const Request& r, Reply& reply) {
+         const std::optional<uint64_t> modifiers = modifiersOf(r);
+         if (!modifiers) return fail(reply, errors::unknownCombination);
          input::click(point(r), textOf(r, Key::button, "left"),
-                      toInt64(numberOf(r, Key::count, 1.0)));
+                      toInt64(numberOf(r, Key::count, 1.0)), *modifiers);
      }},
     {"drag",
-     [](const Request& r, Reply&) {
-         input::drag(point(r), {numberOf(r, Key::x2, r.x), numberOf(r, Key::y2, r.y)});
+     [](const Request& r, Reply& reply) {
+         const std::optional<uint64_t> modifiers = modifiersOf(r);
+         if (!modifiers) return fail(reply, errors::unknownCombination);
+         input::drag(point(r), {numberOf(r, Key::x2, r.x), numberOf(r, Key::y2, r.y)},
+                     textOf(r, Key::button, "left"), *modifiers);
      }},
     {"scroll",
      [](const Request& r, Reply&) {
@@ -93,6 +103,16 @@ constexpr Command commands[] = {
     {"key",
      [](const Request& r, Reply& reply) {
          if (!input::pressCombo(textOf(r, Key::keys))) fail(reply, errors::unknownCombination);
+     }},
+    {"screens",
+     [](const Request&, Reply& reply) {
+         addResult(reply, "screens", input::screenLayout());
+     }},
+    {"pointer",
+     [](const Request&, Reply& reply) {
+         const platform::Point at = input::pointerPlace();
+         addResult(reply, "x", at.x);
+         addResult(reply, "y", at.y);
      }},
 };
 
@@ -146,21 +166,6 @@ Reply performRequest(const RequestView& request) {
                        " id=" + tracedId(request[Key::id]) + " ms=" + ms;
     if (reply.error) line += std::string(" error=") + platform::traceWord(reply.error, true);
     platform::trace(line + text);
-    return reply;
-}
-
-json handleRequest(json request) {
-    Reply answer = performRequest(viewOf(request));
-    json reply = json::object();
-    const auto id = request.find("id");
-    reply["id"] = id == request.end() ? json(0) : std::move(*id);
-    reply["ok"] = answer.ok;
-    if (answer.error) reply["error"] = answer.error;
-    for (std::size_t i = 0; i < answer.resultCount; ++i) {
-        std::visit(
-            [&](auto& value) { reply[std::string(answer.results[i].key)] = std::move(value); },
-            answer.results[i].value);
-    }
     return reply;
 }
 

@@ -2,20 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "answer_line.h"
 #include "expect.h"
-#include "protocol/reply.h"
-#include "protocol/request.h"
 
 namespace protocol {
 
 namespace {
 
-// The reply line a request line gets, as the helper would write it.
-std::string answer(const std::string& line) {
-    auto request = parseRequest(line);
-    if (!request) return "(dropped)";
-    return serializeReply(handleRequest(std::move(*request))).value_or("(unwritable)");
-}
+// The reply line a request line gets, as the helper writes it.
+std::string answer(const std::string& line) { return support::replyTo(line); }
 
 class CommandsTest : public testing::Test {
 protected:
@@ -127,6 +122,55 @@ TEST_F(CommandsTest, FieldsTakeTheirDefaultsAndConversions) {
     }
 }
 
+// What the application rules answer, written under each command's key: the empty object, the
+// bundle form, the full form and the list of them, their keys in name order and their texts
+// escaped as every reply's are.
+TEST_F(CommandsTest, ApplicationCommandsWriteTheirRecords) {
+    struct Case {
+        const char* line;
+        const char* want;
+    };
+    const Case cases[] = {
+        {R"({"id":1,"cmd":"apps"})",
+         R"({"apps":[{"active":true,"bundleId":"org.example.a\/b","name":"Gr\"üß\"e","pid":5},)"
+         R"({"active":false,"bundleId":"com.apple.mail","name":"Mail","pid":77}],"id":1,"ok":true})"},
+        {R"({"id":"f","cmd":"frontmost"})",
+         R"({"app":{"active":true,"bundleId":"org.example.a\/b","name":"Gr\"üß\"e","pid":5},"id":"f","ok":true})"},
+        {R"({"id":3,"cmd":"appAt","x":1,"y":2})",
+         R"({"app":{"active":false,"bundleId":"com.apple.mail","name":"Mail","pid":77},"id":3,"ok":true})"},
+        {R"({"id":4,"cmd":"resolve","name":"Safari"})",
+         R"({"app":{"bundleId":"com.apple.Safari","name":"Safari"},"found":true,"id":4,"ok":true})"},
+        {R"({"id":5,"cmd":"resolve","name":"Nothing"})",
+         R"({"app":{},"found":false,"id":5,"ok":true})"},
+        // A name that is not text is the empty name.
+        {R"({"id":5,"cmd":"resolve","name":7})", R"({"app":{},"found":false,"id":5,"ok":true})"},
+        {R"({"id":6,"cmd":"open","name":"gr\"üß\"e"})",
+         R"({"app":{"active":true,"bundleId":"org.example.a\/b","name":"Gr\"üß\"e","pid":5},"id":6,"ok":true})"},
+        {R"({"id":7,"cmd":"open","name":"Safari"})",
+         R"({"app":{"bundleId":"com.apple.Safari","name":"Safari"},"id":7,"ok":true})"},
+        // Nothing to open: the error, and no "app" key.
+        {R"({"id":8,"cmd":"open","name":"Pages"})",
+         R"({"error":"no app with that name is installed","id":8,"ok":false})"},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        fake.workspace.running = {
+            {.name = "Gr\"üß\"e", .bundleId = "org.example.a/b", .pid = 5, .active = true},
+            {.name = "Mail", .bundleId = "com.apple.mail", .pid = 77}};
+        fake.workspace.frontmostPid = 5;
+        fake.hitStatus = 0;
+        fake.hitGivesElement = true;
+        fake.hitPid = 77;
+        fake.workspace.folders = {{"/Applications", {"Safari.app"}}};
+        fake.workspace.bundles = {
+            {"/Applications/Safari.app",
+             {.texts = {{"CFBundleName", "Safari"}}, .identifier = "com.apple.Safari"}}};
+        EXPECT_EQ(answer(c.line), c.want) << c.line;
+    }
+    resetFake();
+    EXPECT_EQ(answer(R"({"id":1,"cmd":"apps"})"), R"({"apps":[],"id":1,"ok":true})");
+}
+
 int clicksIn(const Log& log) {
     return static_cast<int>(std::count(log.begin(), log.end(), "mouse 1 at 0,0 button 0"));
 }
@@ -153,6 +197,59 @@ TEST_F(CommandsTest, DragWithoutAnEndEndsWhereItBegan) {
     EXPECT_EQ(fake.log.back(), "release");
     EXPECT_EQ(fake.log[fake.log.size() - 4], "mouse 2 at 3,4 button 0");
     EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "mouse 6 at 3,4 button 0"), 20);
+}
+
+TEST_F(CommandsTest, ModifiersOfAClickOrDrag) {
+    struct Case {
+        const char* line;
+        const char* reply;
+        const char* firstEvent;  // nothing posted when null
+    };
+    const Case cases[] = {
+        {R"({"id":1,"cmd":"click","modifiers":"shift"})", R"({"id":1,"ok":true})", "key 56 down"},
+        {R"({"id":1,"cmd":"click","modifiers":"cmd+shift"})", R"({"id":1,"ok":true})",
+         "key 55 down"},
+        {R"({"id":1,"cmd":"drag","modifiers":"alt"})", R"({"id":1,"ok":true})", "key 58 down"},
+        {R"({"id":1,"cmd":"click","modifiers":""})", R"({"id":1,"ok":true})",
+         "mouse 5 at 0,0 button 0"},
+        {R"({"id":1,"cmd":"click","modifiers":7})", R"({"id":1,"ok":true})",
+         "mouse 5 at 0,0 button 0"},
+        {R"({"id":1,"cmd":"click","modifiers":"shift+a"})",
+         R"({"error":"unknown key combination","id":1,"ok":false})", nullptr},
+        {R"({"id":1,"cmd":"drag","modifiers":"Shift"})",
+         R"({"error":"unknown key combination","id":1,"ok":false})", nullptr},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        EXPECT_EQ(answer(c.line), c.reply) << c.line;
+        if (c.firstEvent) {
+            ASSERT_FALSE(fake.log.empty()) << c.line;
+            EXPECT_EQ(fake.log.front(), c.firstEvent) << c.line;
+        } else {
+            EXPECT_TRUE(fake.log.empty()) << c.line;
+        }
+    }
+}
+
+TEST_F(CommandsTest, ScreensListThePrimaryDisplayFirst) {
+    EXPECT_EQ(answer(R"({"id":2,"cmd":"screens"})"), R"({"id":2,"ok":true,"screens":[]})");
+    fake.screens = {{.x = -1280, .y = 0, .width = 1280, .height = 1024, .scale = 1},
+                    {.x = 0, .y = 0, .width = 1440, .height = 900, .scale = 2, .primary = true},
+                    {.x = 1440, .y = -200, .width = 853.5, .height = 480, .scale = 1.5}};
+    EXPECT_EQ(
+        answer(R"({"id":2,"cmd":"screens"})"),
+        R"({"id":2,"ok":true,"screens":[)"
+        R"({"height":900.0,"primary":true,"scale":2.0,"width":1440.0,"x":0.0,"y":0.0},)"
+        R"({"height":1024.0,"primary":false,"scale":1.0,"width":1280.0,"x":-1280.0,"y":0.0},)"
+        R"({"height":480.0,"primary":false,"scale":1.5,"width":853.5,"x":1440.0,"y":-200.0}]})");
+}
+
+TEST_F(CommandsTest, PointerTellsWhereThePointerIs) {
+    fake.pointer = platform::Point{12.5, -3};
+    EXPECT_EQ(answer(R"({"id":3,"cmd":"pointer"})"), R"({"id":3,"ok":true,"x":12.5,"y":-3.0})");
+    EXPECT_EQ(fake.log, (Log{"pointerLocation"}));
+    fake.pointer.reset();
+    EXPECT_EQ(answer(R"({"id":3,"cmd":"pointer"})"), R"({"id":3,"ok":true,"x":0.0,"y":0.0})");
 }
 
 }  // namespace

@@ -122,8 +122,14 @@ DWORD buttonFlags(MouseType type) {
             return MOUSEEVENTF_RIGHTDOWN;
         case MouseType::rightUp:
             return MOUSEEVENTF_RIGHTUP;
+        case MouseType::otherDown:
+            return MOUSEEVENTF_MIDDLEDOWN;
+        case MouseType::otherUp:
+            return MOUSEEVENTF_MIDDLEUP;
         case MouseType::moved:
         case MouseType::leftDragged:
+        case MouseType::rightDragged:
+        case MouseType::otherDragged:
             return 0;
     }
     return 0;
@@ -165,6 +171,12 @@ void pressCombo(const Event& event, std::vector<INPUT>& inputs) {
     const HKL layout = currentLayout();
     const std::optional<KeyStroke> stroke = windows::strokeFor(event.keyCode, layout);
     if (!stroke) return;
+    // A modifier key held around a click or drag goes down alone: its event's flags name the
+    // modifier itself.
+    if (windows::isModifierKey(stroke->virtualKey)) {
+        inputs.push_back(keyInput(stroke->virtualKey, true, layout));
+        return;
+    }
     Combo combo{event.keyCode, stroke->virtualKey, {}};
     auto press = [&](WORD modifier) {
         if (std::find(combo.modifiers.begin(), combo.modifiers.end(), modifier) !=
@@ -186,6 +198,11 @@ void pressCombo(const Event& event, std::vector<INPUT>& inputs) {
 
 void releaseCombo(const Event& event, std::vector<INPUT>& inputs) {
     const HKL layout = currentLayout();
+    const std::optional<KeyStroke> stroke = windows::strokeFor(event.keyCode, layout);
+    if (stroke && windows::isModifierKey(stroke->virtualKey)) {
+        inputs.push_back(keyInput(stroke->virtualKey, false, layout));
+        return;
+    }
     for (auto combo = combos.rbegin(); combo != combos.rend(); ++combo) {
         if (combo->code != event.keyCode) continue;
         inputs.push_back(keyInput(combo->key, false, layout));

@@ -30,6 +30,7 @@ std::mutex& heldLock() {
 std::vector<HeldKey> heldKeys;
 bool leftHeld = false;
 bool rightHeld = false;
+bool middleHeld = false;
 bool ended = false;
 
 void noteKey(const KEYBDINPUT& key) {
@@ -46,6 +47,8 @@ void noteButtons(const MOUSEINPUT& mouse) {
     if (mouse.dwFlags & MOUSEEVENTF_LEFTUP) leftHeld = false;
     if (mouse.dwFlags & MOUSEEVENTF_RIGHTDOWN) rightHeld = true;
     if (mouse.dwFlags & MOUSEEVENTF_RIGHTUP) rightHeld = false;
+    if (mouse.dwFlags & MOUSEEVENTF_MIDDLEDOWN) middleHeld = true;
+    if (mouse.dwFlags & MOUSEEVENTF_MIDDLEUP) middleHeld = false;
 }
 
 UINT sendLocked(const std::vector<INPUT>& inputs) {
@@ -102,6 +105,7 @@ void releaseHeld(bool ending) {
     };
     button(leftHeld, MOUSEEVENTF_LEFTUP);
     button(rightHeld, MOUSEEVENTF_RIGHTUP);
+    button(middleHeld, MOUSEEVENTF_MIDDLEUP);
     if (!ups.empty() && platform::tracing()) {
         platform::trace("windows releasing " + std::to_string(ups.size()) + " held");
     }

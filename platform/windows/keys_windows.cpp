@@ -38,6 +38,8 @@ constexpr KeyName keys[] = {
     {115, 0, VK_HOME}, {116, 0, VK_PRIOR}, {117, 0, VK_DELETE}, {118, 0, VK_F4},
     {119, 0, VK_END}, {120, 0, VK_F2},  {121, 0, VK_NEXT}, {122, 0, VK_F1},
     {123, 0, VK_LEFT}, {124, 0, VK_RIGHT}, {125, 0, VK_DOWN}, {126, 0, VK_UP},
+    // The modifier keys themselves, held around a modified click or drag.
+    {55, 0, VK_LWIN}, {56, 0, VK_LSHIFT}, {58, 0, VK_LMENU}, {59, 0, VK_LCONTROL},
 };
 // clang-format on
 
@@ -55,6 +57,11 @@ std::optional<KeyStroke> strokeFor(uint16_t keyCode, HKL layout) {
     const BYTE state = HIBYTE(scanned);
     if (scanned == -1 || virtualKey == 0xFF || (state & ~0x07)) return KeyStroke{key->virtualKey};
     return KeyStroke{virtualKey, (state & 1) != 0, (state & 2) != 0, (state & 4) != 0};
+}
+
+bool isModifierKey(WORD virtualKey) {
+    return virtualKey == VK_LWIN || virtualKey == VK_LSHIFT || virtualKey == VK_LMENU ||
+           virtualKey == VK_LCONTROL;
 }
 
 bool isExtendedKey(WORD virtualKey) {

@@ -21,6 +21,9 @@ struct KeyStroke {
 // no key for takes the key at its place on the US layout.
 std::optional<KeyStroke> strokeFor(uint16_t keyCode, HKL layout);
 
+// Whether the key is one of the modifier keys the program presses on their own.
+bool isModifierKey(WORD virtualKey);
+
 // Whether the key sits in the extended block (arrows, the navigation keys, the Windows keys),
 // which its events must say.
 bool isExtendedKey(WORD virtualKey);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_workspace.h"
+#include "platform/screens.h"
 
 // An attribute value as a test sets it: absent, a text, or a value of another kind.
 struct FakeValue {
@@ -30,6 +31,10 @@ struct FakePlatform {
     bool nullSource = false;    // createEventSource gives null
     bool failCreation = false;  // every create* call gives null
     int liveEvents = 0;         // created and not yet released
+
+    // Displays and the pointer.
+    std::vector<platform::Screen> screens;
+    std::optional<platform::Point> pointer;
 
     // Accessibility.
     bool trusted = false;

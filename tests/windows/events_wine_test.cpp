@@ -64,7 +64,7 @@ TEST_F(WineEvents, SurrogatePairArrivesAsTwoUnits) {
 }
 
 TEST_F(WineEvents, ClickCountsAsTheControlCountsThem) {
-    for (const std::string button : {"left", "right"}) {
+    for (const std::string button : {"left", "right", "middle"}) {
         for (int count = 1; count <= 3; ++count) {
             SCOPED_TRACE(button + " " + std::to_string(count));
             focus("edit");
@@ -85,6 +85,63 @@ TEST_F(WineEvents, ClickCountsAsTheControlCountsThem) {
                 EXPECT_EQ(presses[i]["count"], i + 1);
             }
         }
+    }
+}
+
+TEST_F(WineEvents, ModifiersAreHeldAroundTheClick) {
+    // Wine's X11 driver takes the modifiers' state afresh from the X server when it moves the
+    // pointer, which forgets keys that were sent: the press's own flags cannot be read here, so
+    // the order of the events stands for them (the smoke test reads them on Windows).
+    struct Case {
+        const char* modifiers;
+        std::vector<int> keys;  // the keys that go down before the press, in order
+    };
+    const Case cases[] = {
+        {"shift", {16}},
+        {"ctrl+alt", {17, 18}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modifiers);
+        focus("edit");
+        json request = freshPoint();
+        request["cmd"] = "click";
+        request["modifiers"] = c.modifiers;
+        ASSERT_EQ(helper(request)["ok"], true);
+        const std::vector<json> events =
+            eventsOf(probe("events"), {"press", "release", "keydown", "keyup"});
+        std::vector<int> downs;
+        std::vector<int> ups;
+        std::vector<std::string> order;
+        for (const json& e : events) {
+            order.push_back(e["event"]);
+            if (e["event"] == "keydown") downs.push_back(e["key"]);
+            if (e["event"] == "keyup") ups.push_back(e["key"]);
+        }
+        EXPECT_EQ(downs, c.keys);
+        EXPECT_EQ(ups, std::vector<int>(c.keys.rbegin(), c.keys.rend()));
+        // Every key down before the press, every key up after the release.
+        std::vector<std::string> expected(c.keys.size(), "keydown");
+        expected.push_back("press");
+        expected.push_back("release");
+        expected.insert(expected.end(), c.keys.size(), "keyup");
+        EXPECT_EQ(order, expected);
+    }
+}
+
+TEST_F(WineEvents, ScreensAndPointerAreInThePixelsOfTheEvents) {
+    const json screens = helper({{"cmd", "screens"}});
+    ASSERT_EQ(screens["ok"], true) << screens.dump();
+    // The private X server's one screen.
+    EXPECT_EQ(screens["screens"], json::parse(R"([{"x":0,"y":0,"width":1280,"height":1024,
+                                                   "scale":1,"primary":true}])"))
+        << screens.dump();
+    for (const auto& [x, y] : {std::pair{0, 0}, {333, 444}, {1279, 1023}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        ASSERT_EQ(helper({{"cmd", "move"}, {"x", x}, {"y", y}})["ok"], true);
+        const json pointer = helper({{"cmd", "pointer"}});
+        EXPECT_EQ(pointer["x"], x) << pointer.dump();
+        EXPECT_EQ(pointer["y"], y) << pointer.dump();
     }
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 helper=$1
 objdump=${2:-x86_64-w64-mingw32-objdump}
 allowed=(kernel32.dll user32.dll shell32.dll ole32.dll oleaut32.dll version.dll propsys.dll
-         dwmapi.dll normaliz.dll msvcrt.dll advapi32.dll)
+         dwmapi.dll normaliz.dll shcore.dll msvcrt.dll advapi32.dll)
 imports=$("$objdump" -p "$helper" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
 [ -n "$imports" ] || { echo "no imports read from $helper"; exit 1; }
 status=0

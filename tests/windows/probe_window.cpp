@@ -39,7 +39,7 @@ struct ClickCounter {
     POINT lastPoint{};
     int count = 0;
 };
-ClickCounter clicks[2];  // the left button's, the right one's
+ClickCounter clicks[3];  // the left button's, the right one's, the middle one's
 
 std::string utf8(const std::wstring& wide) {
     if (wide.empty()) return {};
@@ -64,6 +64,15 @@ json modifiers() {
     if (GetKeyState(VK_MENU) & 0x8000) held.push_back("alt");
     if (GetKeyState(VK_SHIFT) & 0x8000) held.push_back("shift");
     if ((GetKeyState(VK_LWIN) | GetKeyState(VK_RWIN)) & 0x8000) held.push_back("win");
+    return held;
+}
+
+// The modifiers a mouse message says were down with it; Alt is not among its flags.
+json mouseModifiers(WPARAM wParam) {
+    json held = json::array();
+    if (wParam & MK_CONTROL) held.push_back("ctrl");
+    if (GetKeyState(VK_MENU) & 0x8000) held.push_back("alt");
+    if (wParam & MK_SHIFT) held.push_back("shift");
     return held;
 }
 
@@ -102,7 +111,8 @@ void record(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
                               {"button", "left"},
                               {"x", at.x},
                               {"y", at.y},
-                              {"count", countClick(clicks[0], at, message == WM_LBUTTONDBLCLK)}});
+                              {"count", countClick(clicks[0], at, message == WM_LBUTTONDBLCLK)},
+                              {"modifiers", mouseModifiers(wParam)}});
             break;
         }
         case WM_RBUTTONDOWN:
@@ -113,15 +123,31 @@ void record(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
                               {"button", "right"},
                               {"x", at.x},
                               {"y", at.y},
-                              {"count", countClick(clicks[1], at, message == WM_RBUTTONDBLCLK)}});
+                              {"count", countClick(clicks[1], at, message == WM_RBUTTONDBLCLK)},
+                              {"modifiers", mouseModifiers(wParam)}});
+            break;
+        }
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONDBLCLK: {
+            const POINT at = screenPoint(control, lParam);
+            events.push_back({{"event", "press"},
+                              {"control", name},
+                              {"button", "middle"},
+                              {"x", at.x},
+                              {"y", at.y},
+                              {"count", countClick(clicks[2], at, message == WM_MBUTTONDBLCLK)},
+                              {"modifiers", mouseModifiers(wParam)}});
             break;
         }
         case WM_LBUTTONUP:
-        case WM_RBUTTONUP: {
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP: {
             const POINT at = screenPoint(control, lParam);
             events.push_back({{"event", "release"},
                               {"control", name},
-                              {"button", message == WM_LBUTTONUP ? "left" : "right"},
+                              {"button", message == WM_LBUTTONUP   ? "left"
+                                         : message == WM_RBUTTONUP ? "right"
+                                                                   : "middle"},
                               {"x", at.x},
                               {"y", at.y}});
             break;

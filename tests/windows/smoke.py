@@ -7,8 +7,9 @@ Run it on a Windows desktop (a hosted runner's will do) after building there:
 
 It starts the tests' probe window (an edit control, a password edit and a list box) and the
 helper, and drives the helper through its pipes as a parent application does: the secure focus
-through UI Automation, typing with surrogate pairs, clicks up to triple, a key combination, the
-running applications and the integrity level the helper runs at. It prints one line per case:
+through UI Automation, typing with surrogate pairs, clicks up to triple, a key combination, a
+click with modifiers held, the running applications and the integrity level the helper runs at.
+It prints one line per case:
 PASS, FAIL or INFO (a measurement, not a verdict), and ends non-zero when a case failed. Leave
 the desktop alone while it runs (a few seconds).
 
@@ -96,6 +97,16 @@ def case_clicks(helper, probe):
         expect(presses == list(range(1, count + 1)), f"count {count}: presses {presses}")
 
 
+def case_modified_click(helper, probe):
+    where = probe.send("where")["edit"]
+    probe.send("focus edit")
+    probe.send("events")
+    at = {"x": where["left"] + 200, "y": middle(where)["y"]}
+    expect(helper.ask("click", modifiers="ctrl+shift", **at)["ok"], "click failed")
+    presses = [e for e in probe.send("events") if e["event"] == "press"]
+    expect(presses and presses[0]["modifiers"] == ["ctrl", "shift"], f"presses {presses}")
+
+
 def case_key(helper, probe):
     probe.send("focus edit")
     probe.send("events")
@@ -126,6 +137,7 @@ CASES = [
     ("type", case_typing),
     ("click", case_clicks),
     ("key", case_key),
+    ("modifiers", case_modified_click),
     ("apps", case_apps),
     ("integrity", info_integrity),
 ]
@@ -135,7 +147,7 @@ def check_table():
     names = [name for name, _ in CASES]
     assert len(names) == len(set(names)), "a case is listed twice"
     for name, _ in CASES:
-        assert name in COMMANDS or name == "integrity", name
+        assert name in COMMANDS or name in ("integrity", "modifiers"), name
     print(f"{len(CASES)} cases")
     return 0
 

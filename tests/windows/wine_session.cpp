@@ -1,25 +1,22 @@
 #include "wine_session.h"
 
-#include <cstdio>
+#include "start_again.h"
 
 namespace support {
 
 namespace {
 
 constexpr const char* wine = "/usr/bin/wine";
-// Three tries at the X server, the one part that may fail to start for reasons of its own.
-constexpr int serverAttempts = 3;
 
 }  // namespace
 
 WineSession::WineSession() {
-    for (int attempt = 1; attempt <= serverAttempts && !(display_ && display_->running());
-         ++attempt) {
-        if (attempt > 1) std::fprintf(stderr, "Xvfb did not start; attempt %d\n", attempt);
+    const bool up = startAgainUntilUp("Xvfb", [this] {
         display_.reset();
         display_.emplace();
-    }
-    if (!display_->running()) {
+        return display_->running();
+    });
+    if (!up) {
         failure_ = "Xvfb did not start";
         return;
     }

@@ -88,7 +88,6 @@ void releaseXTestDevices(Display* display) {
 void cleanUp(EventSource& source) {
     if (source.lost) return;
     releaseHeld(source);
-    source.combos.clear();
     restoreSpares(source.display, source.spares, {});
 }
 
