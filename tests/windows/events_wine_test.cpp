@@ -1,9 +1,12 @@
 // The helper's events as the probe window's controls receive them, under Wine.
+#include <signal.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "typing_texts.h"
+#include "wait_until.h"
 #include "wine_fixture.h"
 
 namespace windows_tests {
@@ -126,6 +129,51 @@ TEST_F(WineEvents, ModifiersAreHeldAroundTheClick) {
         expected.push_back("release");
         expected.insert(expected.end(), c.keys.size(), "keyup");
         EXPECT_EQ(order, expected);
+    }
+}
+
+// A helper ended in the middle of a modified drag lets go of the modifier and the button: on
+// Ctrl+C (which Wine makes of SIGINT, as a console does of the keys) and at the end of its
+// input, after finishing the drag. Whenever the end comes, every key and button that went down
+// has come up by the time the helper is gone.
+TEST_F(WineEvents, NothingStaysDownWhenTheHelperEnds) {
+    for (const bool interrupted : {true, false}) {
+        SCOPED_TRACE(interrupted ? "Ctrl+C" : "end of input");
+        support::WineChild ending(support::windowsBuild("input-helper.exe"));
+        ASSERT_EQ(ending.ask(R"({"id":1,"cmd":"ping"})", 60000)["ok"], true);
+        focus("edit");
+        const json from = freshPoint();
+        json request{{"id", 2},
+                     {"cmd", "drag"},
+                     {"x", from["x"]},
+                     {"y", from["y"]},
+                     {"x2", from["x"]},
+                     {"y2", from["y"].get<int>() - 40},
+                     {"modifiers", "shift"}};
+        ending.process().writeLine(request.dump());
+        // Into the drag: the modifier has gone down.
+        std::vector<json> seen;
+        const auto pressed = [&] {
+            for (const json& e : probe("events")) seen.push_back(e);
+            return !eventsOf(seen, {"keydown"}).empty();
+        };
+        ASSERT_TRUE(support::waitUntil(pressed));
+        if (interrupted) {
+            ending.process().kill(SIGINT);
+        } else {
+            ending.process().finish();
+        }
+        for (const json& e : probe("events")) seen.push_back(e);
+        int keys = 0;
+        int buttons = 0;
+        for (const json& e : eventsOf(seen, {"keydown", "keyup", "press", "release"})) {
+            if (e["event"] == "keydown") ++keys;
+            if (e["event"] == "keyup") --keys;
+            if (e["event"] == "press") ++buttons;
+            if (e["event"] == "release") --buttons;
+        }
+        EXPECT_EQ(keys, 0);
+        EXPECT_EQ(buttons, 0);
     }
 }
 
