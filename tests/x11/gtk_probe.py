@@ -10,11 +10,13 @@ JSON line:
            "alt", "super"), cleared with them by "presses"
   text     the text view's contents, which are then cleared
   selected the indexes of the list's selected rows
+  stall MS answers "stalled", then handles no event for MS milliseconds, as a busy application
 It prints "ready" once the window is mapped and focused.
 """
 import json
 import os
 import sys
+import time
 
 os.environ["NO_AT_BRIDGE"] = "1"
 os.environ["GDK_BACKEND"] = "x11"
@@ -86,8 +88,12 @@ def on_command(channel, _condition):
     if not line:
         Gtk.main_quit()
         return False
-    settle()
     command = line.strip()
+    if command.startswith("stall "):
+        answer("stalled")
+        time.sleep(int(command.split()[1]) / 1000)
+        return True
+    settle()
     if command == "presses":
         answer(presses[:])
         presses.clear()

@@ -372,6 +372,12 @@ void restoreSpares(Display* display, SparePool& pool, const std::vector<KeyCode>
     }
     if (lent.empty()) return;
     sleepUntil(aged);
+    // A client looks a key press up in the keymap the server has when it handles the press, not
+    // when the press was made: a spare given back before the focused window has handled the
+    // presses on it types nothing there (Firefox, busy drawing a script it has not shown before,
+    // was seen to lag past the age). One that takes part in pings is asked; the age decides
+    // for the others.
+    activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit);
     applyKeys(display, pool, {}, lent);
     for (SpareKey* key : lent) {
         key->lent = false;

@@ -54,6 +54,26 @@ bool takesPings(WindowPing& ping, Window window) {
     return found;
 }
 
+// The window that takes the keyboard's events: the one the window manager names active, or,
+// without a window manager, the top-level window that holds the input focus.
+Window focusedWindow(WindowPing& ping) {
+    if (const Window active = activeWindow(ping)) return active;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(ping.display, &focus, &revert);
+    const Window root = DefaultRootWindow(ping.display);
+    while (focus != None && focus != PointerRoot && focus != root) {
+        if (takesPings(ping, focus)) return focus;
+        Window parent = None, top = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(ping.display, focus, &top, &parent, &children, &count)) return None;
+        if (children) XFree(children);
+        focus = parent;
+    }
+    return None;
+}
+
 bool isAnswer(const WindowPing& ping, const XEvent& event, Window window) {
     return event.type == ClientMessage && event.xclient.message_type == ping.protocols &&
            static_cast<Atom>(event.xclient.data.l[0]) == ping.ping &&
@@ -66,7 +86,7 @@ bool isAnswer(const WindowPing& ping, const XEvent& event, Window window) {
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
                           std::chrono::milliseconds limit) {
     if (!connect(ping, displayName)) return false;
-    const Window window = activeWindow(ping);
+    const Window window = focusedWindow(ping);
     if (!window || !takesPings(ping, window)) return false;
     const Window root = DefaultRootWindow(ping.display);
     // The answer goes to the root window for its substructure; those events are asked for only

@@ -20,8 +20,9 @@ struct WindowPing {
     long stamp = 0;
 };
 
-// Pings the active window and waits for its answer, at most `limit`. False when there is no
-// active window, it does not take part in the protocol, or it does not answer in time.
+// Pings the active window (without a window manager, the top-level window with the input focus)
+// and waits for its answer, at most `limit`. False when there is no such window, it does not take
+// part in the protocol, or it does not answer in time.
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
                           std::chrono::milliseconds limit);
 
