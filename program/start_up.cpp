@@ -17,6 +17,14 @@
 
 namespace program {
 
+void passStreamsAsBytes() {
+#ifdef _WIN32
+    _setmode(STDIN_FILENO, _O_BINARY);
+    _setmode(STDOUT_FILENO, _O_BINARY);
+    _setmode(STDERR_FILENO, _O_BINARY);
+#endif
+}
+
 bool startTracing(const std::optional<std::string>& path) {
     const char* variable = std::getenv("INPUT_HELPER_TRACE");
     const char* text = std::getenv("INPUT_HELPER_TRACE_TEXT");
@@ -37,12 +45,6 @@ void startUp() {
         dup2(null, STDERR_FILENO);
         if (null != STDERR_FILENO) close(null);
     }
-#ifdef _WIN32
-    // Lines go through as bytes: no carriage returns added or taken away, and no Ctrl+Z taken
-    // for the end of input.
-    _setmode(STDIN_FILENO, _O_BINARY);
-    _setmode(STDOUT_FILENO, _O_BINARY);
-#endif
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 #ifndef _WIN32
     // A parent that closes its end must not kill the helper mid-reply: the failed write ends

@@ -38,6 +38,15 @@ std::vector<std::string> events(const std::string& trace) {
     return result;
 }
 
+// `events` as the helper under test traces them: the Windows build has no display to look for
+// and says nothing of one.
+std::vector<std::string> onThisPlatform(std::vector<std::string> events) {
+#if defined(HELPER_FOR_WINDOWS)
+    std::erase_if(events, [](const std::string& event) { return event.starts_with("x11 "); });
+#endif
+    return events;
+}
+
 const std::string requests =
     "{\"id\":1,\"cmd\":\"ping\"}\n"
     "{\"id\":\"a b\",\"cmd\":\"type\",\"text\":\"hunter2\"}\n"
@@ -98,7 +107,7 @@ TEST(TraceProcess, NamesEachRequestAndWhatIsTypedOnlyWhenAsked) {
         EXPECT_EQ(run.out, replies) << c.what;
         EXPECT_EQ(run.err, "") << c.what;
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << c.what;
-        EXPECT_EQ(events(contents(scratch / "trace")), c.events) << c.what;
+        EXPECT_EQ(events(contents(scratch / "trace")), onThisPlatform(c.events)) << c.what;
     }
 }
 
@@ -112,6 +121,10 @@ TEST(TraceProcess, AFileThatCannotBeOpenedLeavesTheProtocolAsItIs) {
 }
 
 TEST(TraceProcess, NamesALaunchThatFailed) {
+#if defined(HELPER_FOR_WINDOWS)
+    GTEST_SKIP() << "desktop entries are the Linux helper's; under Wine a broken Start-menu "
+                    "shortcut is launched instead";
+#endif
     support::ScratchFolder scratch;
     std::filesystem::create_directories(scratch / "data" / "applications");
     std::ofstream(scratch / "data" / "applications" / "broken.desktop")
