@@ -1,6 +1,9 @@
 // The application commands and the secure focus under Wine: the probe window as a running
 // application, and a Start-menu shortcut to it as an installed one.
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "wait_until.h"
 #include "wine_fixture.h"
@@ -116,6 +119,37 @@ TEST_F(WineApps, StartMenuShortcutResolvesOpensAndActivates) {
     EXPECT_EQ(helper({{"cmd", "frontmost"}})["app"]["pid"], pid);
     EXPECT_EQ(WineDesktop::probe("closeOthers")["closed"], 1);
     EXPECT_TRUE(support::waitUntil([&] { return !listed(pid); }));
+}
+
+// A shortcut whose program is gone: the launch fails in the shell, the reply still names the
+// shortcut, and the trace tells what the shell answered (Wine and Windows word it differently).
+TEST_F(WineApps, ABrokenShortcutsFailedLaunchIsTraced) {
+    support::WineSession& session = support::wineSession();
+    const support::Run made = support::runToEnd(
+        session.command(support::windowsBuild("make_shortcut.exe"),
+                        {"Broken Launcher Test", "C:\\No Such Folder\\broken.exe"}),
+        "", session.environment());
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::filesystem::path trace = session.driveC() / "broken_launch.trace";
+    std::filesystem::remove(trace);
+    const support::Run run = support::runToEnd(
+        session.command(support::windowsBuild("input-helper.exe"),
+                        {"--trace", "C:\\broken_launch.trace", "open", "broken launcher test"}),
+        "", session.environment());
+    EXPECT_EQ(run.out,
+              "{\"app\":{\"bundleId\":\"C:\\\\No Such Folder\\\\broken.exe\",\"name\":"
+              "\"Broken Launcher Test\"},\"id\":0,\"ok\":true}\n");
+    EXPECT_EQ(run.status, 0);
+    std::ifstream in(trace);
+    std::vector<std::string> failed;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(" launch failed ") != std::string::npos) failed.push_back(line);
+    }
+    ASSERT_EQ(failed.size(), 1u);
+    // The shortcut in the user's Programs folder, and the shell's error number and message.
+    const std::string shortcut =
+        "\\\\Start Menu\\\\Programs\\\\Broken Launcher Test.lnk\": \"error ";
+    EXPECT_NE(failed[0].find(shortcut), std::string::npos) << failed[0];
 }
 
 }  // namespace

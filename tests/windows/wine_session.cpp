@@ -8,6 +8,13 @@ namespace {
 
 constexpr const char* wine = "/usr/bin/wine";
 
+// Runs `argv` with its standard streams on /dev/null, so that what it leaves running holds no
+// pipe of ours.
+int runAwayFromPipes(std::vector<std::string> argv, const EnvironmentChanges& environment) {
+    argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$@\" </dev/null >/dev/null 2>&1", "sh"});
+    return runToEnd(argv, "", environment).status;
+}
+
 }  // namespace
 
 WineSession::WineSession() {
@@ -39,6 +46,14 @@ WineSession::WineSession() {
     }
     // wineboot returns before the prefix's first programs are done with it.
     runToEnd({"/usr/bin/wineserver", "--wait"}, "", environment_);
+    // The first program of a server starts Wine's own services, which inherit its standard
+    // streams and outlive it by seconds: a test reading a program's output to its end would wait
+    // for them. So the server stays up while the tests run (and a minute after the last program,
+    // should this one die) and the services start here, holding nothing of the tests.
+    if (runAwayFromPipes({"/usr/bin/wineserver", "--persistent=60"}, environment_) != 0 ||
+        runAwayFromPipes({wine, "cmd.exe", "/c", "exit"}, environment_) != 0) {
+        failure_ = "Wine's services did not start";
+    }
 }
 
 WineSession::~WineSession() {
