@@ -1,7 +1,9 @@
 // Pauses on Windows. A pause counts from the moment the event before it began to be posted (up
 // to 2 ms of the helper's own work is absorbed so), and ends on the performance counter's clock:
 // most of it asleep on a high-resolution waitable timer, where the system has one, and the last
-// stretch awake, since a sleeping thread wakes up to a millisecond late.
+// stretch awake, since a sleeping thread wakes up to a millisecond late. How late the timer has
+// lately woken is learned and the sleep ended that much sooner: Wine's timers, for one, wake most
+// of a millisecond late, which over the twenty steps of a drag added up to several.
 //
 // Availability: QueryPerformanceCounter and QueryPerformanceFrequency date from Windows 2000;
 // CreateWaitableTimerExW needs Windows Vista, and its high-resolution flag Windows 10, version
@@ -76,10 +78,18 @@ void sleepFor(int64_t microseconds) {
     }
 }
 
+// The largest lateness of the recent wake-ups, in counter ticks: each pause lets an eighth of it
+// go, so that one slow wake-up keeps the thread awake longer for a few pauses only.
+int64_t learnedLateness = 0;
+
 void sleepUntil(int64_t deadline) {
-    const int64_t wakeEarly = ticksOf(timer().fine ? 500 : 2000);
-    const int64_t left = deadline - wakeEarly - now();
-    if (left > 0) sleepFor(left * 1000000 / ticksPerSecond());
+    const int64_t margin = ticksOf(timer().fine ? 500 : 2000);
+    const int64_t wakeAt = deadline - margin - learnedLateness;
+    if (const int64_t left = wakeAt - now(); left > 0) {
+        sleepFor(left * 1000000 / ticksPerSecond());
+        const int64_t late = std::clamp<int64_t>(now() - wakeAt, 0, ticksOf(2000));
+        learnedLateness = std::max(late, learnedLateness - learnedLateness / 8);
+    }
     while (now() < deadline) {
         YieldProcessor();
     }
