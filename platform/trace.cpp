@@ -50,21 +50,73 @@ bool isPlain(std::string_view value) {
     return true;
 }
 
+#ifdef _WIN32
+// On Windows the trace is a regular file the user may write: a device (NUL, CON) or a pipe at
+// the path is refused; links and owners are the file system's permissions to keep. Nothing the
+// helper starts inherits it, and its bytes go unchanged.
+int openTraceFile(const std::string& path) {
+    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOINHERIT | O_BINARY,
+                          S_IREAD | S_IWRITE);
+    if (file < 0) return -1;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        errno = EINVAL;
+        return -1;
+    }
+    return file;
+}
+#else
+// The trace's path may come from the environment, which the helper's user does not always
+// control, and the helper may run with more rights than whoever chose it: only a regular file of
+// this user's is written, never one a symbolic link leads to, and a new one is created only
+// where nothing stood. O_NONBLOCK keeps a FIFO at the path from holding start-up until some
+// reader comes; the check after the open refuses it all the same.
+int openTraceFile(const std::string& path) {
+    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int file = open(path.c_str(), flags);
+    if (file < 0 && errno == ENOENT) {
+        file = open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+        // Made by someone else in between: checked below like any file that was there.
+        if (file < 0 && errno == EEXIST) file = open(path.c_str(), flags);
+    }
+    if (file < 0) {
+        // A FIFO without a reader, a device that is not there, a socket: not a regular file.
+        if (errno == ENXIO) errno = EINVAL;
+        return -1;
+    }
+    struct stat status {};
+    int refusal = 0;
+    if (fstat(file, &status) != 0) {
+        refusal = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        refusal = EINVAL;
+    } else if (status.st_uid != geteuid()) {
+        refusal = EPERM;
+    } else {
+        // Back to blocking writes, so that a line is never dropped half-written where a file
+        // system would rather make the writer wait.
+        const int current = fcntl(file, F_GETFL);
+        if (current < 0 || fcntl(file, F_SETFL, current & ~O_NONBLOCK) != 0) refusal = errno;
+    }
+    if (refusal != 0) {
+        close(file);
+        errno = refusal;
+        return -1;
+    }
+    return file;
+}
+#endif
+
 }  // namespace
 
 bool startTrace(const std::string& path, bool showText) {
-#ifdef _WIN32
-    // The C runtime keeps its first three descriptors for the standard streams whatever their
-    // state, so the trace never takes one of their places; nothing the helper starts inherits it,
-    // and its bytes go unchanged.
-    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOINHERIT | O_BINARY,
-                          S_IREAD | S_IWRITE);
+    int file = openTraceFile(path);
     if (file < 0) return false;
-#else
-    int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (file < 0) return false;
+#ifndef _WIN32
     // A parent may start the helper with standard streams closed; the trace must not take their
-    // place, or start-up's /dev/null would replace it, or replies would land in it.
+    // place, or start-up's /dev/null would replace it, or replies would land in it. (Windows' C
+    // runtime keeps their descriptors for them whatever their state.)
     if (file <= STDERR_FILENO) {
         const int above = fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
         close(file);

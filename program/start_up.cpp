@@ -6,6 +6,7 @@
 #endif
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,20 @@
 #include "platform/trace.h"
 
 namespace program {
+
+void openClosedStandardStreams() {
+#ifndef _WIN32
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number, which is this one, since those below it are open by now.
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+#endif
+}
 
 void passStreamsAsBytes() {
 #ifdef _WIN32

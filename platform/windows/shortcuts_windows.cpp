@@ -141,4 +141,24 @@ std::optional<Url> urlForApplicationWithBundleIdentifier(const std::string& bund
     return std::nullopt;
 }
 
+// A shortcut may be shown under another name than its file's: a localized one, which the folder's
+// desktop.ini gives. Those are the names looked for once the files' own names have not matched.
+std::vector<NamedApplication> installedApplicationNames() {
+    std::vector<NamedApplication> named;
+    for (const std::string& folder : windows::startMenuFolders()) {
+        const std::optional<std::vector<std::string>> entries = contentsOfDirectory(folder);
+        if (!entries) continue;
+        for (const std::string& entry : *entries) {
+            const std::wstring path = wideFromUtf8(folder + "\\" + entry);
+            if (!endsWithInAnyCase(path, L".lnk")) continue;
+            const Url url = fileUrlWithPath(folder + "\\" + entry);
+            std::string shown = shownName(path);
+            if (shown != lastPathComponentWithoutExtension(url)) {
+                named.push_back({std::move(shown), url});
+            }
+        }
+    }
+    return named;
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 // The application commands and the secure focus under Wine: the probe window as a running
 // application, and a Start-menu shortcut to it as an installed one.
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,8 +123,9 @@ TEST_F(WineApps, StartMenuShortcutResolvesOpensAndActivates) {
     EXPECT_TRUE(support::waitUntil([&] { return !listed(pid); }));
 }
 
-// A shortcut whose program is gone: the launch fails in the shell, the reply still names the
-// shortcut, and the trace tells what the shell answered (Wine and Windows word it differently).
+// A shortcut whose program is gone: the launch fails in the shell, the reply says so and still
+// names the shortcut, and the trace tells what the shell answered (Wine and Windows word it
+// differently).
 TEST_F(WineApps, ABrokenShortcutsFailedLaunchIsTraced) {
     support::WineSession& session = support::wineSession();
     const support::Run made = support::runToEnd(
@@ -138,8 +141,9 @@ TEST_F(WineApps, ABrokenShortcutsFailedLaunchIsTraced) {
         "", session.environment());
     EXPECT_EQ(run.out,
               "{\"app\":{\"bundleId\":\"C:\\\\No Such Folder\\\\broken.exe\",\"name\":"
-              "\"Broken Launcher Test\"},\"id\":0,\"ok\":true}\n");
-    EXPECT_EQ(run.status, 0);
+              "\"Broken Launcher Test\"},\"error\":\"the application could not be launched\","
+              "\"id\":0,\"ok\":false}\n");
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
     std::ifstream in(trace);
     std::vector<std::string> failed;
     for (std::string line; std::getline(in, line);) {
