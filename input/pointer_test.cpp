@@ -28,17 +28,39 @@ Log clicks(int down, int up, int button, double x, double y, int n) {
         append(log, mouseEvent(up, x, y, button, i));
         log.push_back(sleep(60000));
     }
+    log.push_back("deliverPosted");
     return log;
 }
 
 TEST_F(PointerTest, LeftDoubleClickAtAPoint) {
     click({100, 200}, "left", 2);
     const Log want = {
-        "mouse 5 at 100,200 button 0", "clickState 1", "post", "release", "sleep 30000",
-        "mouse 1 at 100,200 button 0", "clickState 1", "post", "release", "sleep 20000",
-        "mouse 2 at 100,200 button 0", "clickState 1", "post", "release", "sleep 60000",
-        "mouse 1 at 100,200 button 0", "clickState 2", "post", "release", "sleep 20000",
-        "mouse 2 at 100,200 button 0", "clickState 2", "post", "release", "sleep 60000",
+        "mouse 5 at 100,200 button 0",
+        "clickState 1",
+        "post",
+        "release",
+        "sleep 30000",
+        "mouse 1 at 100,200 button 0",
+        "clickState 1",
+        "post",
+        "release",
+        "sleep 20000",
+        "mouse 2 at 100,200 button 0",
+        "clickState 1",
+        "post",
+        "release",
+        "sleep 60000",
+        "mouse 1 at 100,200 button 0",
+        "clickState 2",
+        "post",
+        "release",
+        "sleep 20000",
+        "mouse 2 at 100,200 button 0",
+        "clickState 2",
+        "post",
+        "release",
+        "sleep 60000",
+        "deliverPosted",
     };
     EXPECT_EQ(fake.log, want);
 }
@@ -96,6 +118,7 @@ TEST_F(PointerTest, ModifiersAreHeldForTheWholeClick) {
     want.push_back(sleep(60000));
     append(want, modifierKey(56, false, "0x100000"));
     append(want, modifierKey(55, false, "0x0"));
+    want.push_back("deliverPosted");
     EXPECT_EQ(fake.log, want);
 }
 
@@ -111,7 +134,7 @@ TEST_F(PointerTest, EveryModifierHasItsOwnKey) {
         resetFake();
         click({0, 0}, "left", 1, c.flag);
         EXPECT_EQ(fake.log.front(), "key " + std::to_string(c.code) + " down");
-        EXPECT_EQ(fake.log[fake.log.size() - 4], "key " + std::to_string(c.code) + " up");
+        EXPECT_EQ(fake.log[fake.log.size() - 5], "key " + std::to_string(c.code) + " up");
     }
 }
 
@@ -127,6 +150,7 @@ TEST_F(PointerTest, MiddleDragWithAModifierHoldsItToTheDrop) {
     }
     append(want, withFlags(mouseEvent(otherUp, 20, 10, 2), "0x40000"));
     append(want, modifierKey(59, false, "0x0"));
+    want.push_back("deliverPosted");
     EXPECT_EQ(fake.log, want);
 }
 
@@ -168,6 +192,7 @@ TEST_F(PointerTest, DragStepsAsDoubleArithmeticGivesThem) {
                       "post", "release", sleep(12000)});
     }
     append(want, mouseEvent(leftUp, 100, 50, 0));
+    want.push_back("deliverPosted");
     EXPECT_EQ(fake.log, want);
     // The first step, with no pause after the press.
     EXPECT_EQ(fake.log[9], "mouse 6 at 5,2.5 button 0");
@@ -182,9 +207,9 @@ TEST_F(PointerTest, DragStepsRoundTheProductBeforeTheSum) {
 TEST_F(PointerTest, DragEndsAtTheEndPointExactly) {
     // With these values the last step point differs from the end point by rounding.
     drag({0.7, 0.7}, {0.1, 0.1});
-    EXPECT_EQ(fake.log[fake.log.size() - 9],
+    EXPECT_EQ(fake.log[fake.log.size() - 10],
               "mouse 6 at 0.099999999999999978,0.099999999999999978 button 0");
-    EXPECT_EQ(fake.log[fake.log.size() - 4],
+    EXPECT_EQ(fake.log[fake.log.size() - 5],
               "mouse 2 at 0.10000000000000001,0.10000000000000001 button 0");
 }
 
@@ -197,14 +222,17 @@ TEST_F(PointerTest, ClickStopsBetweenClicksOnceTheParentHasGone) {
         int goneAtCheck;  // 0: never
         int clicksMade;
         int checks;
+        bool waitsForDelivery;  // only a click made to its end waits for it to arrive
     };
-    const Case cases[] = {{3, 0, 3, 2}, {3, 1, 1, 1}, {3, 2, 2, 2}, {1, 1, 1, 0}};
+    const Case cases[] = {
+        {3, 0, 3, 2, true}, {3, 1, 1, 1, false}, {3, 2, 2, 2, false}, {1, 1, 1, 0, true}};
     for (const Case& c : cases) {
         resetFake();
         fake.readerGoneAtCheck = c.goneAtCheck;
         click({4, 5}, "right", c.count);
-        EXPECT_EQ(fake.log, clicks(rightDown, rightUp, 1, 4, 5, c.clicksMade))
-            << c.count << " clicks, gone at check " << c.goneAtCheck;
+        Log want = clicks(rightDown, rightUp, 1, 4, 5, c.clicksMade);
+        if (!c.waitsForDelivery) want.pop_back();
+        EXPECT_EQ(fake.log, want) << c.count << " clicks, gone at check " << c.goneAtCheck;
         EXPECT_EQ(fake.readerChecks, c.checks) << c.count << " clicks";
     }
 }
@@ -230,6 +258,8 @@ TEST_F(PointerTest, DragLetsGoWhereItIsOnceTheParentHasGone) {
             want.push_back(sleep(12000));
         }
         append(want, mouseEvent(leftUp, c.releaseX, c.releaseY, 0));
+        // Only a drag made to its end waits for its events to arrive: nobody waits for the rest.
+        if (c.goneAtCheck == 0) want.push_back("deliverPosted");
         EXPECT_EQ(fake.log, want) << "gone at check " << c.goneAtCheck;
         EXPECT_EQ(fake.readerChecks, c.checks) << "gone at check " << c.goneAtCheck;
     }
@@ -268,7 +298,7 @@ TEST_F(PointerTest, AStoppedClickOrDragLetsGoOfItsModifiers) {
 TEST_F(PointerTest, ScrollPutsDyOnTheFirstWheel) {
     scroll({10, 20}, -4, 3);
     Log want = mouseEvent(moved, 10, 20, 0);
-    append(want, {"sleep 30000", "scroll lines 3 -4 0", "post", "release"});
+    append(want, {"sleep 30000", "scroll lines 3 -4 0", "post", "deliverPosted", "release"});
     EXPECT_EQ(fake.log, want);
 }
 

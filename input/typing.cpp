@@ -31,13 +31,14 @@ platform::EventPtr sendChunk(const char16_t* units, std::size_t count, bool keyD
 
 }  // namespace
 
-void typeText(const std::string& text) {
+bool typeText(const std::string& text) {
     const std::u16string utf16 = platform::utf16FromUtf8(text);
     const char16_t* units = utf16.data();
     const std::size_t n = utf16.size();
+    if (n == 0) return true;
     for (std::size_t i = 0; i < n;) {
         // Both events of each chunk are posted: nothing is held between chunks.
-        if (i > 0 && parentHungUp()) return;
+        if (i > 0 && parentHungUp()) return false;
         std::size_t count = std::min(chunkUnits, n - i);
         // Each event's string is text on its own: receivers that convert every event apart would
         // turn half a surrogate pair into U+FFFD, so a pair that would straddle two chunks starts
@@ -48,6 +49,7 @@ void typeText(const std::string& text) {
         platform::sleepMicroseconds(afterChunk);
         i += count;
     }
+    return platform::deliverPosted();
 }
 
 }  // namespace input

@@ -57,6 +57,7 @@ TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
             append(want, chunk(units.substr(at, n)));
             at += n;
         }
+        if (c.units) want.push_back("deliverPosted");  // nothing to wait for otherwise
         EXPECT_EQ(fake.log, want) << c.units << " units";
     }
 }
@@ -92,6 +93,7 @@ TEST_F(TypingTest, KeepsEverySurrogatePairInOneChunk) {
             append(want, chunk(units.substr(at, n)));
             at += n;
         }
+        want.push_back("deliverPosted");
         EXPECT_EQ(at, units.size()) << c.text;
         EXPECT_EQ(fake.log, want) << c.text;
     }
@@ -105,9 +107,11 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
         int goneAtCheck;  // 0: never
         std::size_t chunksTyped;
         int checks;
+        bool waitsForDelivery;  // only a text typed to its end waits for it to arrive
     };
     const Case cases[] = {
-        {48, 0, 3, 2}, {48, 1, 1, 1}, {48, 2, 2, 2}, {16, 1, 1, 0}, {17, 1, 1, 1}, {0, 1, 0, 0},
+        {48, 0, 3, 2, true}, {48, 1, 1, 1, false}, {48, 2, 2, 2, false},
+        {16, 1, 1, 0, true}, {17, 1, 1, 1, false}, {0, 1, 0, 0, false},
     };
     for (const Case& c : cases) {
         resetFake();
@@ -118,6 +122,7 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
         for (std::size_t i = 0; i < c.chunksTyped; ++i) {
             append(want, chunk(units.substr(i * 16, 16)));
         }
+        if (c.waitsForDelivery) want.push_back("deliverPosted");
         EXPECT_EQ(fake.log, want) << c.units << " units, gone at check " << c.goneAtCheck;
         EXPECT_EQ(fake.readerChecks, c.checks) << c.units << " units";
     }
@@ -126,7 +131,16 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
 TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {
     fake.failCreation = true;
     typeText("hi");
-    EXPECT_EQ(fake.log, (Log{"key 0 down", "key 0 up", "sleep 8000"}));
+    EXPECT_EQ(fake.log, (Log{"key 0 down", "key 0 up", "sleep 8000", "deliverPosted"}));
+}
+
+TEST_F(TypingTest, AnswersWhetherTheSystemTookEveryEvent) {
+    for (const bool delivers : {true, false}) {
+        resetFake();
+        fake.delivers = delivers;
+        EXPECT_EQ(typeText("hi"), delivers);
+        EXPECT_EQ(fake.log.back(), "deliverPosted");
+    }
 }
 
 }  // namespace

@@ -206,8 +206,8 @@ TEST_F(CommandsTest, CountConvertsBeforeClamping) {
 
 TEST_F(CommandsTest, DragWithoutAnEndEndsWhereItBegan) {
     answer(R"({"cmd":"drag","x":3,"y":4})");
-    EXPECT_EQ(fake.log.back(), "release");
-    EXPECT_EQ(fake.log[fake.log.size() - 4], "mouse 2 at 3,4 button 0");
+    EXPECT_EQ(fake.log.back(), "deliverPosted");
+    EXPECT_EQ(fake.log[fake.log.size() - 5], "mouse 2 at 3,4 button 0");
     EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "mouse 6 at 3,4 button 0"), 20);
 }
 

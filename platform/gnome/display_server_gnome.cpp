@@ -39,6 +39,7 @@ public:
     std::optional<posix::MonotonicClock::time_point> takePostStarted() override {
         return gnome::takePostStarted();
     }
+    bool deliverPosted() override { return gnome::deliverPosted(); }
 
     // The monitors are the session's streams, whose places mutter gives in logical pixels.
     std::vector<Screen> screens() override {

@@ -58,6 +58,7 @@ public:
     }
     void typeUnits(EventSource&, std::u16string_view) override {}
     std::optional<posix::MonotonicClock::time_point> takePostStarted() override { return {}; }
+    bool deliverPosted() override { return true; }
     std::vector<Screen> screens() override { return {}; }
     std::optional<Point> pointerLocation() override { return {}; }
     std::vector<freedesktop::AppSnapshot> runningApps() override { return {}; }

@@ -90,6 +90,11 @@ void releaseEvent(Event* event) {
     delete event;
 }
 
+bool deliverPosted() {
+    fake.log.push_back("deliverPosted");
+    return fake.delivers;
+}
+
 bool replyReaderGone() {
     ++fake.readerChecks;
     return fake.readerGoneAtCheck > 0 && fake.readerChecks >= fake.readerGoneAtCheck;
