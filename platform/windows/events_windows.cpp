@@ -290,13 +290,30 @@ void setFlags(Event* event, uint64_t flags) {
     if (event) event->flags = flags;
 }
 
+namespace {
+
+// Whether SendInput refused any input since the last deliverPosted. Only the request loop's
+// thread posts.
+bool inputLost = false;
+
+}  // namespace
+
 void postEvent(Event* event) {
     if (!event) return;
     const bool repeatsText =
         event->kind == Event::Kind::key && event->carriesText && !event->keyDown;
     if (!repeatsText) windows::notePostStarted();
     const std::vector<INPUT> inputs = inputsOf(*event);
-    if (!inputs.empty()) windows::sendInputs(inputs);
+    if (!inputs.empty() && !windows::sendInputs(inputs)) inputLost = true;
+}
+
+// SendInput puts the inputs into the system's input stream before it returns, so there is
+// nothing to wait for: what it did not take is lost. Input that UIPI keeps from an elevated
+// window counts as taken, since SendInput does not say.
+bool deliverPosted() {
+    const bool delivered = !inputLost;
+    inputLost = false;
+    return delivered;
 }
 
 void releaseEvent(Event* event) { delete event; }
