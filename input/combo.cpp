@@ -70,6 +70,7 @@ bool pressCombo(const std::string& combination) {
     const platform::EventPtr down = sendKey(key->second, true, flags);
     platform::sleepMicroseconds(pressHold);
     const platform::EventPtr up = sendKey(key->second, false, flags);
+    platform::deliverPosted();
     return true;
 }
 

@@ -21,6 +21,7 @@ Log press(int code, const char* flags) {
             "key " + std::to_string(code) + " up",
             std::string("flags ") + flags,
             "post",
+            "deliverPosted",
             "release",
             "release"};
 }
@@ -85,7 +86,7 @@ TEST_F(ComboTest, RejectedCombinationsPostNothingAndDoNotPause) {
 TEST_F(ComboTest, EventsThatCannotBeCreatedStillAnswerTrue) {
     fake.failCreation = true;
     EXPECT_TRUE(pressCombo("ctrl+a"));
-    EXPECT_EQ(fake.log, (Log{"key 0 down", "sleep 20000", "key 0 up"}));
+    EXPECT_EQ(fake.log, (Log{"key 0 down", "sleep 20000", "key 0 up", "deliverPosted"}));
 }
 
 TEST(KeyCodes, HoldsTheUsLayoutTable) {

@@ -41,6 +41,7 @@ void click(Point at, const std::string& button, int64_t count) {
         mouse(b.up, at, b.button, i);
         platform::sleepMicroseconds(betweenClicks);
     }
+    platform::deliverPosted();
 }
 
 void drag(Point from, Point to) {
@@ -56,6 +57,7 @@ void drag(Point from, Point to) {
     }
     // The end point exactly, not the last step point, which rounding may set apart from it.
     mouse(MouseType::leftUp, to, MouseButton::left);
+    platform::deliverPosted();
 }
 
 void scroll(Point at, int32_t dx, int32_t dy) {
@@ -63,6 +65,7 @@ void scroll(Point at, int32_t dx, int32_t dy) {
     platform::sleepMicroseconds(settleAfterMove);
     platform::EventPtr event{platform::createScrollEvent(source, dy, dx, 0)};
     post(event.get());
+    platform::deliverPosted();
 }
 
 }  // namespace input

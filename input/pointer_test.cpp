@@ -26,17 +26,39 @@ Log clicks(int down, int up, int button, double x, double y, int n) {
         append(log, mouseEvent(up, x, y, button, i));
         log.push_back(sleep(60000));
     }
+    log.push_back("deliverPosted");
     return log;
 }
 
 TEST_F(PointerTest, LeftDoubleClickAtAPoint) {
     click({100, 200}, "left", 2);
     const Log want = {
-        "mouse 5 at 100,200 button 0", "clickState 1", "post", "release", "sleep 30000",
-        "mouse 1 at 100,200 button 0", "clickState 1", "post", "release", "sleep 20000",
-        "mouse 2 at 100,200 button 0", "clickState 1", "post", "release", "sleep 60000",
-        "mouse 1 at 100,200 button 0", "clickState 2", "post", "release", "sleep 20000",
-        "mouse 2 at 100,200 button 0", "clickState 2", "post", "release", "sleep 60000",
+        "mouse 5 at 100,200 button 0",
+        "clickState 1",
+        "post",
+        "release",
+        "sleep 30000",
+        "mouse 1 at 100,200 button 0",
+        "clickState 1",
+        "post",
+        "release",
+        "sleep 20000",
+        "mouse 2 at 100,200 button 0",
+        "clickState 1",
+        "post",
+        "release",
+        "sleep 60000",
+        "mouse 1 at 100,200 button 0",
+        "clickState 2",
+        "post",
+        "release",
+        "sleep 20000",
+        "mouse 2 at 100,200 button 0",
+        "clickState 2",
+        "post",
+        "release",
+        "sleep 60000",
+        "deliverPosted",
     };
     EXPECT_EQ(fake.log, want);
 }
@@ -97,6 +119,7 @@ TEST_F(PointerTest, DragStepsAsDoubleArithmeticGivesThem) {
                       "post", "release", sleep(12000)});
     }
     append(want, mouseEvent(leftUp, 100, 50, 0));
+    want.push_back("deliverPosted");
     EXPECT_EQ(fake.log, want);
     // The first step, with no pause after the press.
     EXPECT_EQ(fake.log[9], "mouse 6 at 5,2.5 button 0");
@@ -111,16 +134,16 @@ TEST_F(PointerTest, DragStepsRoundTheProductBeforeTheSum) {
 TEST_F(PointerTest, DragEndsAtTheEndPointExactly) {
     // With these values the last step point differs from the end point by rounding.
     drag({0.7, 0.7}, {0.1, 0.1});
-    EXPECT_EQ(fake.log[fake.log.size() - 9],
+    EXPECT_EQ(fake.log[fake.log.size() - 10],
               "mouse 6 at 0.099999999999999978,0.099999999999999978 button 0");
-    EXPECT_EQ(fake.log[fake.log.size() - 4],
+    EXPECT_EQ(fake.log[fake.log.size() - 5],
               "mouse 2 at 0.10000000000000001,0.10000000000000001 button 0");
 }
 
 TEST_F(PointerTest, ScrollPutsDyOnTheFirstWheel) {
     scroll({10, 20}, -4, 3);
     Log want = mouseEvent(moved, 10, 20, 0);
-    append(want, {"sleep 30000", "scroll lines 3 -4 0", "post", "release"});
+    append(want, {"sleep 30000", "scroll lines 3 -4 0", "post", "deliverPosted", "release"});
     EXPECT_EQ(fake.log, want);
 }
 

@@ -28,7 +28,7 @@ platform::EventPtr sendChunk(const char16_t* units, std::size_t count, bool keyD
 
 }  // namespace
 
-void typeText(const std::string& text) {
+bool typeText(const std::string& text) {
     const std::u16string utf16 = platform::utf16FromUtf8(text);
     const char16_t* units = utf16.data();
     const std::size_t n = utf16.size();
@@ -38,6 +38,7 @@ void typeText(const std::string& text) {
         const platform::EventPtr up = sendChunk(units + i, count, false);
         platform::sleepMicroseconds(afterChunk);
     }
+    return platform::deliverPosted();
 }
 
 }  // namespace input

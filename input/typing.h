@@ -5,7 +5,8 @@
 
 namespace input {
 
-// `text` is UTF-8. It is sent in chunks of 16 UTF-16 units, cut by count alone.
-void typeText(const std::string& text);
+// `text` is UTF-8. It is sent in chunks of 16 UTF-16 units, cut by count alone. Answers false
+// when the system lost any of it.
+bool typeText(const std::string& text);
 
 }  // namespace input

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "expect.h"
@@ -56,6 +57,7 @@ TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
             append(want, chunk(units.substr(at, n)));
             at += n;
         }
+        want.push_back("deliverPosted");
         EXPECT_EQ(fake.log, want) << c.units << " units";
     }
 }
@@ -65,13 +67,25 @@ TEST_F(TypingTest, SplitsASurrogatePairByCountAlone) {
     typeText("абвгдежзий\n\tклм😀");
     Log want = chunk(u"абвгдежзий\n\tклм\xd83d");
     append(want, chunk(u"\xde00"));
+    want.push_back("deliverPosted");
     EXPECT_EQ(fake.log, want);
 }
 
 TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {
     fake.failCreation = true;
     typeText("hi");
-    EXPECT_EQ(fake.log, (Log{"key 0 down", "key 0 up", "sleep 8000"}));
+    EXPECT_EQ(fake.log, (Log{"key 0 down", "key 0 up", "sleep 8000", "deliverPosted"}));
+}
+
+// What the system could not deliver makes the answer false, once every chunk has been sent.
+TEST_F(TypingTest, AnswersWhetherTheSystemTookEverything) {
+    for (const bool lost : {false, true}) {
+        resetFake();
+        fake.lostEvents = lost;
+        EXPECT_EQ(typeText("abc"), !lost);
+        EXPECT_EQ(fake.log.back(), "deliverPosted");
+        EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "deliverPosted"), 1);
+    }
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ void setFlags(Event* event, uint64_t flags);
 void postEvent(Event* event);
 void releaseEvent(Event* event);
 
+// Returns once the system has taken every event posted so far (a round trip where the
+// platform has one, bounded in time); false when any of them was lost: a character no key
+// could carry, a connection that broke.
+bool deliverPosted();
+
 // Owns an event so that it is released on every path after posting.
 struct EventRelease {
     void operator()(Event* event) const { releaseEvent(event); }

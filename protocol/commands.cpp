@@ -89,7 +89,10 @@ constexpr Command commands[] = {
          input::scroll(point(r), toInt32(numberOf(r, Key::dx, 0.0)),
                        toInt32(numberOf(r, Key::dy, 0.0)));
      }},
-    {"type", [](const Request& r, Reply&) { input::typeText(textOf(r, Key::text)); }},
+    {"type",
+     [](const Request& r, Reply& reply) {
+         if (!input::typeText(textOf(r, Key::text))) fail(reply, errors::textNotTyped);
+     }},
     {"key",
      [](const Request& r, Reply& reply) {
          if (!input::pressCombo(textOf(r, Key::keys))) fail(reply, errors::unknownCombination);

@@ -90,6 +90,18 @@ TEST_F(CommandsTest, InputCommandsReplyPlainSuccess) {
               R"({"error":"unknown key combination","id":1,"ok":false})");
 }
 
+// Events the system lost fail "type" alone: a pointer action or a key combination that lost
+// some keeps its reply.
+TEST_F(CommandsTest, OnlyTypeTellsOfLostEvents) {
+    fake.lostEvents = true;
+    for (const char* line : {R"({"id":1,"cmd":"click"})", R"({"id":1,"cmd":"drag"})",
+                             R"({"id":1,"cmd":"scroll"})", R"({"id":1,"cmd":"key","keys":"a"})"}) {
+        EXPECT_EQ(answer(line), R"({"id":1,"ok":true})") << line;
+    }
+    EXPECT_EQ(answer(R"({"id":1,"cmd":"type","text":"hi"})"),
+              R"({"error":"text could not be typed","id":1,"ok":false})");
+}
+
 // The first platform call each request makes shows how its fields were read.
 TEST_F(CommandsTest, FieldsTakeTheirDefaultsAndConversions) {
     struct Case {
@@ -112,8 +124,8 @@ TEST_F(CommandsTest, FieldsTakeTheirDefaultsAndConversions) {
         {R"({"cmd":"scroll","dx":-1e300,"dy":true})",
          {"mouse 5 at 0,0 button 0", "clickState 1", "post", "release", "sleep 30000",
           "scroll lines 1 -2147483648 0"}},
-        {R"({"cmd":"type","text":5})", {}},
-        {R"({"cmd":"type"})", {}},
+        {R"({"cmd":"type","text":5})", {"deliverPosted"}},
+        {R"({"cmd":"type"})", {"deliverPosted"}},
     };
     for (const Case& c : cases) {
         resetFake();
@@ -150,8 +162,8 @@ TEST_F(CommandsTest, CountConvertsBeforeClamping) {
 
 TEST_F(CommandsTest, DragWithoutAnEndEndsWhereItBegan) {
     answer(R"({"cmd":"drag","x":3,"y":4})");
-    EXPECT_EQ(fake.log.back(), "release");
-    EXPECT_EQ(fake.log[fake.log.size() - 4], "mouse 2 at 3,4 button 0");
+    EXPECT_EQ(fake.log.back(), "deliverPosted");
+    EXPECT_EQ(fake.log[fake.log.size() - 5], "mouse 2 at 3,4 button 0");
     EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "mouse 6 at 3,4 button 0"), 20);
 }
 

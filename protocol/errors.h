@@ -5,4 +5,5 @@ namespace protocol::errors {
 constexpr const char* unknownCommand = "unknown command";
 constexpr const char* unknownCombination = "unknown key combination";
 constexpr const char* appNotInstalled = "no app with that name is installed";
+constexpr const char* textNotTyped = "text could not be typed";
 }  // namespace protocol::errors

@@ -102,4 +102,7 @@ void releaseEvent(Event* event) {
     }
 }
 
+// The event tap takes each event as it is posted and reports no loss.
+bool deliverPosted() { return true; }
+
 }  // namespace platform

@@ -74,6 +74,8 @@ void postEvent(Event* event) {
 
 void releaseEvent(Event* event) { delete own(event); }
 
+bool deliverPosted() { return session::onWayland() ? true : x11::deliverPosted(); }
+
 void sleepMicroseconds(uint32_t microseconds) {
     session::onWayland() ? wayland::sleepMicroseconds(microseconds)
                          : x11::sleepMicroseconds(microseconds);

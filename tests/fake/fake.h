@@ -30,6 +30,7 @@ struct FakePlatform {
     bool nullSource = false;    // createEventSource gives null
     bool failCreation = false;  // every create* call gives null
     int liveEvents = 0;         // created and not yet released
+    bool lostEvents = false;    // deliverPosted answers that events were lost
 
     // Accessibility.
     bool trusted = false;

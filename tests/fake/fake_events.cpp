@@ -89,6 +89,11 @@ void releaseEvent(Event* event) {
     delete event;
 }
 
+bool deliverPosted() {
+    fake.log.push_back("deliverPosted");
+    return !fake.lostEvents;
+}
+
 void sleepMicroseconds(uint32_t microseconds) {
     fake.log.push_back("sleep " + std::to_string(microseconds));
 }

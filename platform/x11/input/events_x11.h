@@ -11,5 +11,8 @@ namespace platform::x11 {
 platform::EventSource* createEventSource();
 void postEvent(const session::EventRecord& event);
 void sleepMicroseconds(uint32_t microseconds);
+// Waits for the server to have taken every request; false when a character could not be typed
+// since the last call, or the server is gone.
+bool deliverPosted();
 
 }  // namespace platform::x11

@@ -16,26 +16,37 @@ void forget(std::vector<T>& held, T value) {
     if (found != held.rend()) held.erase(std::next(found).base());
 }
 
+// The server handles one connection's requests in order: what is held is on record before the
+// press reaches the device, and stays there until the release has, so that a helper starting
+// meanwhile never takes a live run's press for a dead run's.
+void record(EventSource& source) {
+    recordHeld(source.display, source.spares.record, source.heldKeys, source.heldButtons);
+}
+
 }  // namespace
 
 void pressKey(EventSource& source, KeyCode keycode) {
-    XTestFakeKeyEvent(source.display, keycode, True, CurrentTime);
     source.heldKeys.push_back(keycode);
+    record(source);
+    XTestFakeKeyEvent(source.display, keycode, True, CurrentTime);
 }
 
 void releaseKey(EventSource& source, KeyCode keycode) {
     XTestFakeKeyEvent(source.display, keycode, False, CurrentTime);
     forget(source.heldKeys, keycode);
+    record(source);
 }
 
 void pressButton(EventSource& source, unsigned button) {
-    XTestFakeButtonEvent(source.display, button, True, CurrentTime);
     source.heldButtons.push_back(button);
+    record(source);
+    XTestFakeButtonEvent(source.display, button, True, CurrentTime);
 }
 
 void releaseButton(EventSource& source, unsigned button) {
     XTestFakeButtonEvent(source.display, button, False, CurrentTime);
     forget(source.heldButtons, button);
+    record(source);
 }
 
 void releaseHeld(EventSource& source) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/trace.h"
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
 #include "platform/x11/input/spare_idle_x11.h"
@@ -66,10 +67,26 @@ bool needsSpare(const EventSource& source, KeySym keysym, const Modifiers& held)
     return !stroke || isSpare(source.spares, stroke->keycode) || (held.shift && !stroke->shift);
 }
 
-void typeWithSpare(EventSource& source, KeySym keysym, const Modifiers& held, unsigned reachable) {
-    const std::optional<SpareStroke> spare = spareStroke(source.spares, keysym, reachable);
-    if (!spare) return;
-    if (SpareClock::now() < spare->settled) std::this_thread::sleep_until(spare->settled);
+// `rest` are the keysyms from this one to the end of the chunk: when the keysym has no level of
+// its own yet (there were fewer levels than characters, or another client took its key), they
+// are bound again, on levels whose characters have been typed.
+void typeWithSpare(EventSource& source, KeySym keysym, const Modifiers& held, unsigned reachable,
+                   const std::vector<KeySym>& rest) {
+    // Another client's change of the keymap is followed, and given time to settle, before the
+    // press: a toolkit that is taking in a new keymap reads the press with whatever it holds.
+    followNewKeymap(source.display, source.keymap, source.spares);
+    std::optional<SpareStroke> spare = spareStroke(source.spares, keysym, reachable);
+    if (!spare) {
+        bindSpares(source.display, source.keymap, source.spares, rest, reachable, source.heldKeys);
+        spare = spareStroke(source.spares, keysym, reachable);
+    }
+    if (!spare) {
+        if (tracing()) trace("x11 spare none left: a character is not typed");
+        source.dropped = true;
+        return;
+    }
+    const SpareClock::time_point pressable = pressableAt(source.keymap, *spare);
+    if (SpareClock::now() < pressable) std::this_thread::sleep_until(pressable);
     std::vector<KeyCode> levelKeys;
     if ((spare->level & 1) && !held.shift) {
         if (const std::optional<Stroke> shift = strokeFor(source.keymap, XK_Shift_L)) {
@@ -125,7 +142,8 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     // Every binding the chunk needs is made before its first character, so that they settle
     // while the characters that have a key already are typed.
     if (!unbound.empty()) {
-        bindSpares(source.display, source.spares, unbound, reachable, source.heldKeys);
+        bindSpares(source.display, source.keymap, source.spares, unbound, reachable,
+                   source.heldKeys);
     }
 
     if (held.capsLock) setCapsLock(source.display, false);
@@ -134,7 +152,11 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, 0);
     for (std::size_t i = 0; i < keysyms.size() && !source.lost; ++i) {
         if (spare[i]) {
-            typeWithSpare(source, keysyms[i], held, reachable);
+            std::vector<KeySym> rest;
+            for (std::size_t j = i; j < keysyms.size(); ++j) {
+                if (spare[j]) rest.push_back(keysyms[j]);
+            }
+            typeWithSpare(source, keysyms[i], held, reachable, rest);
         } else {
             typeKeysym(source, keysyms[i], held);
         }
