@@ -173,7 +173,10 @@ export class InputHelper extends EventEmitter {
     const { x, y, dx, dy } = options;
     await this.request({ cmd: "scroll", x, y, dx, dy });
   }
-  /** Types the text as it stands, whatever the keyboard layout. */
+  /**
+   * Types the text as it stands, whatever the keyboard layout. Fails with the CommandError
+   * "text could not be typed" when some of it did not arrive.
+   */
   async type(text: string): Promise<void> {
     await this.request({ cmd: "type", text });
   }

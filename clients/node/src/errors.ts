@@ -5,7 +5,8 @@
 export type ErrorText =
   | "unknown command"
   | "unknown key combination"
-  | "no app with that name is installed";
+  | "no app with that name is installed"
+  | "text could not be typed";
 
 export class HelperError extends Error {
   override name = "HelperError";

@@ -6,7 +6,12 @@ import signal as _signal
 from typing import Optional
 
 #: The only error texts the helper sends.
-ERROR_TEXTS = ("unknown command", "unknown key combination", "no app with that name is installed")
+ERROR_TEXTS = (
+    "unknown command",
+    "unknown key combination",
+    "no app with that name is installed",
+    "text could not be typed",
+)
 
 
 class HelperError(Exception):
