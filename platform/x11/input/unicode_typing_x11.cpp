@@ -81,6 +81,13 @@ void typeWithSpare(EventSource& source, KeySym keysym, const Modifiers& held, un
         spare = spareStroke(source.spares, keysym, reachable);
     }
     if (!spare) {
+        // Every level left carries a character still to come: this one goes first, and those
+        // are bound again when their turn comes.
+        bindSpares(source.display, source.keymap, source.spares, {keysym}, reachable,
+                   source.heldKeys);
+        spare = spareStroke(source.spares, keysym, reachable);
+    }
+    if (!spare) {
         if (tracing()) trace("x11 spare none left: a character is not typed");
         source.dropped = true;
         return;
