@@ -38,4 +38,34 @@ inline const TypingText& typingText(std::string_view name) {
     throw std::out_of_range("no typing text named " + std::string(name));
 }
 
+// The texts of the table but the control characters, over and over, cut to `codePoints` code
+// points: a long text that mixes every script, as a parent types a document.
+inline std::string mixedText(std::size_t codePoints = 500) {
+    std::string text;
+    std::size_t count = 0;
+    while (count < codePoints) {
+        for (const TypingText& t : typingTexts) {
+            if (std::string_view(t.name) == "controls") continue;
+            for (std::size_t i = 0; i < t.text.size() && count < codePoints; ++count) {
+                std::size_t length = 1;
+                const auto byte = static_cast<unsigned char>(t.text[i]);
+                if (byte >= 0xF0) {
+                    length = 4;
+                } else if (byte >= 0xE0) {
+                    length = 3;
+                } else if (byte >= 0xC0) {
+                    length = 2;
+                }
+                text += t.text.substr(i, length);
+                i += length;
+            }
+            if (count < codePoints) {
+                text += ' ';
+                ++count;
+            }
+        }
+    }
+    return text;
+}
+
 }  // namespace support

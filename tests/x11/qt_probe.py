@@ -42,7 +42,9 @@ def on_command():
         return
     settle()
     if line.strip() == "text":
-        answer(editor.toPlainText())
+        # toPlainText would turn a no-break space into a space; the raw text keeps what arrived,
+        # with paragraph separators between lines.
+        answer(editor.document().toRawText().replace("\u2029", "\n"))
         editor.clear()
     else:
         answer(None)
