@@ -6,8 +6,6 @@
 
 namespace apps {
 
-using json = nlohmann::json;
-
 namespace {
 
 // Neither "all windows" nor "ignoring other apps": the plain request to come forward.
@@ -15,7 +13,7 @@ constexpr uint64_t noActivationOptions = 0;
 
 }  // namespace
 
-std::optional<json> openApp(const std::string& name) {
+std::optional<AppRecord> openApp(const std::string& name) {
     const LookupResult found = findApp(name);
     if (found.running) {
         // Answered at once, without waiting for the activation to take effect; a running

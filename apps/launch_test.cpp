@@ -3,18 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "fake.h"
-#include "protocol/commands.h"
+#include "print_records.h"
 
 namespace apps {
-
-using json = nlohmann::json;
-using protocol::handleRequest;
 
 namespace {
 
 using Log = std::vector<std::string>;
 
-const json safari = {{"name", "Safari"}, {"bundleId", "com.apple.Safari"}};
+const AppRecord safari = bundleRecord("Safari", "com.apple.Safari");
 
 void setScene(FakeLaunch launch) {
     resetFake();
@@ -30,9 +27,7 @@ void setScene(FakeLaunch launch) {
     fake.workspace.launch = launch;
 }
 
-json openReply(const char* name) {
-    return handleRequest({{"id", 8}, {"cmd", "open"}, {"name", name}});
-}
+std::optional<AppRecord> openReply(const char* name) { return openApp(name); }
 
 // The lookup of "safari" that ends in /Applications, common to every launch below.
 const Log lookUpSafari = {"runningApplications",
@@ -60,13 +55,7 @@ const Log describeSafari = {"bundleAtUrl /Applications/Safari.app",
 
 TEST(Open, ActivatesARunningApplicationWithoutLaunchingIt) {
     setScene(FakeLaunch::succeeds);
-    EXPECT_EQ(openReply("notes"), json({{"id", 8},
-                                        {"ok", true},
-                                        {"app",
-                                         {{"name", "Notes"},
-                                          {"bundleId", "com.apple.Notes"},
-                                          {"pid", 11},
-                                          {"active", false}}}}));
+    EXPECT_EQ(openReply("notes"), runningRecord("Notes", "com.apple.Notes", 11, false));
     EXPECT_EQ(fake.log, (Log{"runningApplications", "localizedName 11", "bundleUrl 11",
                              "activate 11 options 0", "localizedName 11", "bundleIdentifier 11",
                              "processIdentifier 11", "isActive 11"}));
@@ -86,17 +75,17 @@ TEST(Open, LaunchesAnInstalledApplicationAndRepliesWithItsBundleWhateverTheOutco
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.launch));
         setScene(c.launch);
-        EXPECT_EQ(openReply("Safari.app"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+        EXPECT_EQ(openReply("Safari.app"), safari);
         EXPECT_EQ(fake.log, joined({lookUpSafari, startLaunch, c.wait, describeSafari}));
     }
 }
 
 TEST(Open, ALateCompletionSignalsOnlyItsOwnLaunch) {
     setScene(FakeLaunch::later);
-    EXPECT_EQ(openReply("safari"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+    EXPECT_EQ(openReply("safari"), safari);
     finishHeldLaunchOnAnotherThread();  // after the first wait has given up
     fake.workspace.launch = FakeLaunch::neverRuns;
-    EXPECT_EQ(openReply("safari"), json({{"id", 8}, {"ok", true}, {"app", safari}}));
+    EXPECT_EQ(openReply("safari"), safari);
 
     EXPECT_EQ(fake.log, joined({lookUpSafari,
                                 startLaunch,
@@ -111,8 +100,7 @@ TEST(Open, ALateCompletionSignalsOnlyItsOwnLaunch) {
 
 TEST(Open, ANameMatchingNothingIsAnErrorWithoutApp) {
     setScene(FakeLaunch::succeeds);
-    EXPECT_EQ(openReply("Pages"),
-              json({{"id", 8}, {"ok", false}, {"error", "no app with that name is installed"}}));
+    EXPECT_EQ(openReply("Pages"), std::nullopt);  // the command answers its error, without "app"
     EXPECT_EQ(fake.log.back(), "contentsOfDirectory /Users/tester/Applications");
 }
 

@@ -2,10 +2,10 @@
 // without ".app", or a bundle identifier.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "apps/records.h"
 #include "platform/workspace.h"
 
 namespace apps {
@@ -23,7 +23,7 @@ LookupResult findApp(const std::string& name);
 
 // What "resolve" answers: the record of what was found and whether anything was.
 struct Resolution {
-    nlohmann::json app;
+    AppRecord app;
     bool found = false;
 };
 Resolution resolveApp(const std::string& name);

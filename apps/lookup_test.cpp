@@ -5,12 +5,9 @@
 #include <functional>
 
 #include "fake.h"
-#include "protocol/commands.h"
+#include "print_records.h"
 
 namespace apps {
-
-using json = nlohmann::json;
-using protocol::handleRequest;
 
 namespace {
 
@@ -178,37 +175,30 @@ TEST(FindApp, SearchesTheFoldersThePlatformNamesWithItsEnding) {
 
 TEST(Resolve, AlwaysAnswersWithAppAndFound) {
     struct Case {
-        json request;
-        json want;
+        const char* name;
+        AppRecord app;
+        bool found;
     };
-    const json notes = {{"name", "Notes"}, {"bundleId", "com.apple.Notes"}};
     const Case cases[] = {
         // A running match answers with its full form, also without a bundle URL.
-        {{{"id", 1}, {"cmd", "resolve"}, {"name", "webs"}},
-         {{"id", 1},
-          {"ok", true},
-          {"found", true},
-          {"app",
-           {{"name", "webs"}, {"bundleId", "org.example.webs"}, {"pid", 12}, {"active", false}}}}},
+        {"webs", runningRecord("webs", "org.example.webs", 12, false), true},
         // An installed one with its bundle form.
-        {{{"id", 2}, {"cmd", "resolve"}, {"name", "Notes.app"}},
-         {{"id", 2}, {"ok", true}, {"found", true}, {"app", notes}}},
+        {"Notes.app", bundleRecord("Notes", "com.apple.Notes"), true},
         // Found, but there is no bundle to describe.
-        {{{"id", 3}, {"cmd", "resolve"}, {"name", "Terminal"}},
-         {{"id", 3}, {"ok", true}, {"found", true}, {"app", json::object()}}},
-        {{{"id", 4}, {"cmd", "resolve"}, {"name", "Nothing"}},
-         {{"id", 4}, {"ok", true}, {"found", false}, {"app", json::object()}}},
-        // A name that is not text is the empty name.
-        {{{"id", 5}, {"cmd", "resolve"}, {"name", 7}},
-         {{"id", 5}, {"ok", true}, {"found", false}, {"app", json::object()}}},
+        {"Terminal", AppRecord{}, true},
+        {"Nothing", AppRecord{}, false},
+        // What a name that is not text comes to (the command reads it as the empty name).
+        {"", AppRecord{}, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.request.dump());
+        SCOPED_TRACE(c.name);
         setScene();
         fake.workspace.running.erase(fake.workspace.running.begin() + 1);  // Notes is not running
         fake.workspace.bundles["/Applications/Notes.app"] = {.texts = {{"CFBundleName", "Notes"}},
                                                              .identifier = "com.apple.Notes"};
-        EXPECT_EQ(handleRequest(c.request), c.want);
+        const Resolution resolved = resolveApp(c.name);
+        EXPECT_EQ(resolved.app, c.app);
+        EXPECT_EQ(resolved.found, c.found);
     }
 }
 

@@ -9,8 +9,6 @@
 
 namespace apps {
 
-using json = nlohmann::json;
-
 namespace {
 
 constexpr std::size_t maxListed = 60;
@@ -36,32 +34,29 @@ float toFloat(double value) {
 
 }  // namespace
 
-json appInfo(const platform::RunningApp& app) {
-    if (!app) return json::object();
+AppRecord appInfo(const platform::RunningApp& app) {
+    if (!app) return {};
     // Read in this order: name, identifier, process, active.
     std::string name = platform::localizedName(*app).value_or(std::string{});
     std::string bundleId = platform::bundleIdentifier(*app).value_or(std::string{});
     const int64_t pid = platform::processIdentifier(*app);
     const bool active = platform::isActive(*app);
-    return {{"name", std::move(name)},
-            {"bundleId", std::move(bundleId)},
-            {"pid", pid},
-            {"active", active}};
+    return runningRecord(std::move(name), std::move(bundleId), pid, active);
 }
 
-json describe(const std::optional<platform::Url>& url) {
-    if (!url) return json::object();
+AppRecord describe(const std::optional<platform::Url>& url) {
+    if (!url) return {};
     const platform::BundleRef bundle = platform::bundleAtUrl(*url);
-    if (!bundle) return json::object();
+    if (!bundle) return {};
     std::optional<std::string> name = infoText(*bundle, "CFBundleDisplayName");
     if (!name) name = infoText(*bundle, "CFBundleName");
     if (!name) name = platform::lastPathComponentWithoutExtension(*url);
-    return {{"name", std::move(*name)},
-            {"bundleId", platform::bundleIdentifier(*bundle).value_or(std::string{})}};
+    return bundleRecord(std::move(*name),
+                        platform::bundleIdentifier(*bundle).value_or(std::string{}));
 }
 
-json runningApps() {
-    json records = json::array();
+std::vector<AppRecord> runningApps() {
+    std::vector<AppRecord> records;
     for (const platform::RunningApp& app : platform::runningApplications()) {
         if (records.size() == maxListed) break;
         if (app && platform::activationPolicy(*app) == platform::activationPolicyRegular) {
@@ -71,9 +66,9 @@ json runningApps() {
     return records;
 }
 
-json frontmostApp() { return appInfo(platform::frontmostApplication()); }
+AppRecord frontmostApp() { return appInfo(platform::frontmostApplication()); }
 
-json appAt(double x, double y) {
+AppRecord appAt(double x, double y) {
     const platform::AccessibilityPtr systemWide{platform::createSystemWideElement()};
     platform::AccessibilityObject* raw = nullptr;
     const int status =

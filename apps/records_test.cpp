@@ -3,26 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "fake.h"
-#include "protocol/commands.h"
+#include "print_records.h"
 
 namespace apps {
-
-using json = nlohmann::json;
-using protocol::handleRequest;
 
 namespace {
 
 using Log = std::vector<std::string>;
 
-json record(const std::string& name, const std::string& bundleId, int64_t pid, bool active) {
-    return {{"name", name}, {"bundleId", bundleId}, {"pid", pid}, {"active", active}};
+AppRecord record(const std::string& name, const std::string& bundleId, int64_t pid, bool active) {
+    return runningRecord(name, bundleId, pid, active);
 }
 
 TEST(RunningApps, GivesTheFirstSixtyRegularOnesInOrder) {
     resetFake();
     // 75 regular applications, with accessory (1) and prohibited (2) ones before, between and
     // after them, so that none of those counts towards the sixty.
-    json want = json::array();
+    std::vector<AppRecord> want;
     int32_t other = 1000;
     for (int32_t i = 1; i <= 75; ++i) {
         if (i % 4 == 1)
@@ -39,14 +36,13 @@ TEST(RunningApps, GivesTheFirstSixtyRegularOnesInOrder) {
     fake.workspace.running.push_back(
         {.name = "Accessory", .bundleId = "acc", .pid = other++, .policy = 1});
 
-    EXPECT_EQ(handleRequest({{"id", 1}, {"cmd", "apps"}}),
-              json({{"id", 1}, {"ok", true}, {"apps", want}}));
+    EXPECT_EQ(runningApps(), want);
 }
 
 TEST(RunningApps, IsEmptyWithNoRegularApplication) {
     resetFake();
     fake.workspace.running = {{.name = "Menu Extra", .bundleId = "x", .pid = 4, .policy = 1}};
-    EXPECT_EQ(runningApps(), json::array());
+    EXPECT_EQ(runningApps(), std::vector<AppRecord>{});
 }
 
 TEST(AppInfo, AbsentNameAndIdentifierBecomeEmptyTexts) {
@@ -54,8 +50,7 @@ TEST(AppInfo, AbsentNameAndIdentifierBecomeEmptyTexts) {
     fake.workspace.running = {{.pid = 77, .active = true}};
     fake.workspace.frontmostPid = 77;
 
-    EXPECT_EQ(handleRequest({{"id", "f"}, {"cmd", "frontmost"}}),
-              json({{"id", "f"}, {"ok", true}, {"app", record("", "", 77, true)}}));
+    EXPECT_EQ(frontmostApp(), record("", "", 77, true));
     EXPECT_EQ(fake.log, (Log{"frontmostApplication", "localizedName 77", "bundleIdentifier 77",
                              "processIdentifier 77", "isActive 77"}));
 }
@@ -63,8 +58,7 @@ TEST(AppInfo, AbsentNameAndIdentifierBecomeEmptyTexts) {
 TEST(Frontmost, IsTheEmptyObjectWhenNothingIsFrontmost) {
     resetFake();
     fake.workspace.running = {{.name = "Finder", .bundleId = "com.apple.finder", .pid = 5}};
-    EXPECT_EQ(handleRequest({{"id", 2}, {"cmd", "frontmost"}}),
-              json({{"id", 2}, {"ok", true}, {"app", json::object()}}));
+    EXPECT_EQ(frontmostApp(), AppRecord{});
 }
 
 TEST(AppAt, FallsBackToTheFrontmostOnlyWhenTheHitTestFails) {
@@ -73,11 +67,11 @@ TEST(AppAt, FallsBackToTheFrontmostOnlyWhenTheHitTestFails) {
         int status;
         bool element;
         std::optional<int32_t> pid;
-        json want;
+        AppRecord want;
         Log wantLog;
     };
-    const json finder = record("Finder", "com.apple.finder", 5, true);
-    const json notes = record("Notes", "com.apple.Notes", 9, false);
+    const AppRecord finder = record("Finder", "com.apple.finder", 5, true);
+    const AppRecord notes = record("Notes", "com.apple.Notes", 9, false);
     const Log frontmost{"frontmostApplication", "localizedName 5", "bundleIdentifier 5",
                         "processIdentifier 5", "isActive 5"};
     // Both elements are released, the hit one first, whatever the outcome.
@@ -93,9 +87,9 @@ TEST(AppAt, FallsBackToTheFrontmostOnlyWhenTheHitTestFails) {
          hitTest({"elementPid hit", "runningApplicationWithPid 9", "localizedName 9",
                   "bundleIdentifier 9", "processIdentifier 9", "isActive 9"},
                  true)},
-        {"an owner that is not running", 0, true, 404, json::object(),
+        {"an owner that is not running", 0, true, 404, AppRecord{},
          hitTest({"elementPid hit", "runningApplicationWithPid 404"}, true)},
-        {"an owner the platform cannot tell", 0, true, std::nullopt, json::object(),
+        {"an owner the platform cannot tell", 0, true, std::nullopt, AppRecord{},
          hitTest({"elementPid hit", "runningApplicationWithPid 0"}, true)},
         {"a failed hit test", -25204, false, std::nullopt, finder, hitTest(frontmost, false)},
         {"a failed hit test that gave an element", -25200, true, 9, finder,
@@ -113,9 +107,7 @@ TEST(AppAt, FallsBackToTheFrontmostOnlyWhenTheHitTestFails) {
         fake.hitGivesElement = c.element;
         fake.hitPid = c.pid;
 
-        // No "x" or "y": the point is (0, 0).
-        EXPECT_EQ(handleRequest({{"id", 3}, {"cmd", "appAt"}}),
-                  json({{"id", 3}, {"ok", true}, {"app", c.want}}));
+        EXPECT_EQ(appAt(0, 0), c.want);
         EXPECT_EQ(fake.log, c.wantLog);
         EXPECT_EQ(fake.liveObjects, 0);
     }
@@ -140,7 +132,7 @@ TEST(AppAt, HandsOverThePointInSinglePrecision) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.want);
         resetFake();
-        handleRequest({{"cmd", "appAt"}, {"x", c.x}, {"y", c.y}});
+        appAt(c.x, c.y);
         EXPECT_EQ(fake.log.at(1), c.want);
     }
 }
@@ -149,26 +141,26 @@ TEST(Describe, NamesABundleByDisplayNameBundleNameOrFolder) {
     struct Case {
         const char* what;
         FakeBundle bundle;
-        json want;
+        AppRecord want;
     };
     const Case cases[] = {
         {"display name",
          {.texts = {{"CFBundleDisplayName", "Notizen"}, {"CFBundleName", "Notes"}},
           .identifier = "com.apple.Notes"},
-         {{"name", "Notizen"}, {"bundleId", "com.apple.Notes"}}},
+         bundleRecord("Notizen", "com.apple.Notes")},
         {"bundle name",
          {.texts = {{"CFBundleName", "Notes"}}, .identifier = "com.apple.Notes"},
-         {{"name", "Notes"}, {"bundleId", "com.apple.Notes"}}},
+         bundleRecord("Notes", "com.apple.Notes")},
         {"a number for display name",
          {.texts = {{"CFBundleName", "Notes"}},
           .numbers = {"CFBundleDisplayName"},
           .identifier = "com.apple.Notes"},
-         {{"name", "Notes"}, {"bundleId", "com.apple.Notes"}}},
+         bundleRecord("Notes", "com.apple.Notes")},
         {"an empty display name",
          {.texts = {{"CFBundleDisplayName", ""}, {"CFBundleName", "Notes"}},
           .identifier = "com.apple.Notes"},
-         {{"name", ""}, {"bundleId", "com.apple.Notes"}}},
-        {"neither key and no identifier", {}, {{"name", "My Notes"}, {"bundleId", ""}}},
+         bundleRecord("", "com.apple.Notes")},
+        {"neither key and no identifier", {}, bundleRecord("My Notes", "")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,8 +172,8 @@ TEST(Describe, NamesABundleByDisplayNameBundleNameOrFolder) {
 
 TEST(Describe, IsTheEmptyObjectWithoutAUrlOrABundle) {
     resetFake();
-    EXPECT_EQ(describe(std::nullopt), json::object());
-    EXPECT_EQ(describe(platform::Url{"/Applications/Gone.app"}), json::object());
+    EXPECT_EQ(describe(std::nullopt), AppRecord{});
+    EXPECT_EQ(describe(platform::Url{"/Applications/Gone.app"}), AppRecord{});
     EXPECT_EQ(fake.log, (Log{"bundleAtUrl /Applications/Gone.app"}));
 }
 

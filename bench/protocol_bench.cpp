@@ -2,19 +2,13 @@
 // reply. The platform is the recording fake, so no event reaches a system.
 #include <benchmark/benchmark.h>
 
+#include "answer_line.h"
 #include "fake.h"
 #include "platform/trace.h"
-#include "protocol/commands.h"
 #include "protocol/loop.h"
 #include "protocol/reply.h"
-#include "protocol/request.h"
 
 namespace {
-
-using json = nlohmann::json;
-using protocol::handleRequest;
-using protocol::parseRequest;
-using protocol::serializeReply;
 
 // The helper's own road: the flat view for the common shape, the reply written into a reused
 // buffer.
@@ -29,13 +23,14 @@ void answered(benchmark::State& state, const std::string& line) {
     }
 }
 
-// The tree road: every line decoded into a tree and answered as a reply object.
+// The tree road: every line decoded into a tree, viewed and answered.
 void roundTrip(benchmark::State& state, const std::string& line) {
     resetFake();
+    std::string reply;
     for (auto _ : state) {
-        auto request = parseRequest(line);
-        auto text = serializeReply(handleRequest(std::move(*request)));
-        benchmark::DoNotOptimize(text);
+        reply.clear();
+        support::answerThroughTheTree(line, reply);
+        benchmark::DoNotOptimize(reply);
         fake.log.clear();
     }
 }
@@ -59,15 +54,22 @@ void KeyCombination(benchmark::State& state) {
 }
 
 void WriteSixtyRecords(benchmark::State& state) {
-    json apps = json::array();
+    std::vector<apps::AppRecord> records;
     for (int i = 0; i < 60; ++i) {
-        apps.push_back({{"name", "Application " + std::to_string(i)},
-                        {"bundleId", "org.example.app" + std::to_string(i)},
-                        {"pid", 1000 + i},
-                        {"active", i == 3}});
+        records.push_back(apps::runningRecord("Application " + std::to_string(i),
+                                              "org.example.app" + std::to_string(i), 1000 + i,
+                                              i == 3));
     }
-    const json reply = {{"id", 1}, {"ok", true}, {"apps", apps}};
-    for (auto _ : state) benchmark::DoNotOptimize(serializeReply(reply));
+    protocol::Reply reply;
+    protocol::addResult(reply, "apps", std::move(records));
+    protocol::Value id;
+    id.kind = protocol::Value::Kind::integer;
+    id.integer = 1;
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        benchmark::DoNotOptimize(protocol::writeReply(id, reply, out));
+    }
 }
 
 BENCHMARK(Ping);

@@ -1,16 +1,14 @@
 // The two roads a line can take: the flat view straight from the line, and the full decoder's
-// tree answered as a reply object. For every line both give the same reply bytes, or both drop
+// tree, its view and the writer. For every line both give the same reply bytes, or both drop
 // it, and both make the same platform calls.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "answer_line.h"
 #include "fake.h"
-#include "protocol/commands.h"
 #include "protocol/loop.h"
-#include "protocol/reply.h"
-#include "protocol/request.h"
 
 using namespace protocol;
 
@@ -24,11 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     resetFake();
     std::string full;
-    if (std::optional<nlohmann::json> request = parseRequest(line)) {
-        if (const auto reply = serializeReply(handleRequest(std::move(*request)))) {
-            full = *reply + "\n";
-        }
-    }
+    support::answerThroughTheTree(line, full);
     if (fast != full || fastCalls != fake.log) std::abort();
     return 0;
 }

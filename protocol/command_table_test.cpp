@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "answer_line.h"
 #include "fake.h"
-#include "protocol/commands.h"
 
 namespace protocol {
 
@@ -37,8 +37,8 @@ TEST(CommandTable, EveryCommandAnswersWithItsKeys) {
         resetFake();
         // Something for "open" to launch and "key" to press.
         fake.workspace.folders = {{"/Applications", {"Safari.app"}}};
-        const json reply =
-            handleRequest({{"id", 1}, {"cmd", c.cmd}, {"name", "Safari"}, {"keys", "cmd+c"}});
+        const json reply = json::parse(support::replyTo(
+            json{{"id", 1}, {"cmd", c.cmd}, {"name", "Safari"}, {"keys", "cmd+c"}}.dump()));
         EXPECT_EQ(reply.at("ok"), true);
         std::vector<std::string> keys;
         for (const auto& [key, value] : reply.items()) {

@@ -20,8 +20,6 @@
 
 namespace protocol {
 
-using json = nlohmann::json;
-
 namespace {
 
 using Handler = void (*)(const Request&, Reply& reply);
@@ -67,7 +65,7 @@ constexpr Command commands[] = {
      }},
     {"open",
      [](const Request& r, Reply& reply) {
-         std::optional<json> app = apps::openApp(textOf(r, Key::name));
+         std::optional<apps::AppRecord> app = apps::openApp(textOf(r, Key::name));
          if (!app) return fail(reply, errors::appNotInstalled);  // and no "app" key
          addResult(reply, "app", std::move(*app));
      }},
@@ -149,21 +147,6 @@ Reply performRequest(const RequestView& request) {
                        " id=" + tracedId(request[Key::id]) + " ms=" + ms;
     if (reply.error) line += std::string(" error=") + platform::traceWord(reply.error, true);
     platform::trace(line + text);
-    return reply;
-}
-
-json handleRequest(json request) {
-    Reply answer = performRequest(viewOf(request));
-    json reply = json::object();
-    const auto id = request.find("id");
-    reply["id"] = id == request.end() ? json(0) : std::move(*id);
-    reply["ok"] = answer.ok;
-    if (answer.error) reply["error"] = answer.error;
-    for (std::size_t i = 0; i < answer.resultCount; ++i) {
-        std::visit(
-            [&](auto& value) { reply[std::string(answer.results[i].key)] = std::move(value); },
-            answer.results[i].value);
-    }
     return reply;
 }
 

@@ -1,8 +1,6 @@
 // The command table: which name runs which handler, and what it adds to the reply.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include "protocol/reply.h"
 #include "protocol/request_view.h"
 
@@ -20,9 +18,5 @@ struct Request {
 
 // Performs the request's command and answers what its reply holds besides "id".
 Reply performRequest(const RequestView& request);
-
-// The same for a request object as the full decoder gives it, answered as a reply object. Takes
-// the request by value so that its "id" can be moved into the reply rather than copied.
-nlohmann::json handleRequest(nlohmann::json request);
 
 }  // namespace protocol

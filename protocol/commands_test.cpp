@@ -2,20 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "answer_line.h"
 #include "expect.h"
-#include "protocol/reply.h"
-#include "protocol/request.h"
 
 namespace protocol {
 
 namespace {
 
-// The reply line a request line gets, as the helper would write it.
-std::string answer(const std::string& line) {
-    auto request = parseRequest(line);
-    if (!request) return "(dropped)";
-    return serializeReply(handleRequest(std::move(*request))).value_or("(unwritable)");
-}
+// The reply line a request line gets, as the helper writes it.
+std::string answer(const std::string& line) { return support::replyTo(line); }
 
 class CommandsTest : public testing::Test {
 protected:
@@ -137,6 +132,55 @@ TEST_F(CommandsTest, FieldsTakeTheirDefaultsAndConversions) {
             EXPECT_TRUE(fake.log.empty()) << c.line;
         }
     }
+}
+
+// What the application rules answer, written under each command's key: the empty object, the
+// bundle form, the full form and the list of them, their keys in name order and their texts
+// escaped as every reply's are.
+TEST_F(CommandsTest, ApplicationCommandsWriteTheirRecords) {
+    struct Case {
+        const char* line;
+        const char* want;
+    };
+    const Case cases[] = {
+        {R"({"id":1,"cmd":"apps"})",
+         R"({"apps":[{"active":true,"bundleId":"org.example.a\/b","name":"Gr\"üß\"e","pid":5},)"
+         R"({"active":false,"bundleId":"com.apple.mail","name":"Mail","pid":77}],"id":1,"ok":true})"},
+        {R"({"id":"f","cmd":"frontmost"})",
+         R"({"app":{"active":true,"bundleId":"org.example.a\/b","name":"Gr\"üß\"e","pid":5},"id":"f","ok":true})"},
+        {R"({"id":3,"cmd":"appAt","x":1,"y":2})",
+         R"({"app":{"active":false,"bundleId":"com.apple.mail","name":"Mail","pid":77},"id":3,"ok":true})"},
+        {R"({"id":4,"cmd":"resolve","name":"Safari"})",
+         R"({"app":{"bundleId":"com.apple.Safari","name":"Safari"},"found":true,"id":4,"ok":true})"},
+        {R"({"id":5,"cmd":"resolve","name":"Nothing"})",
+         R"({"app":{},"found":false,"id":5,"ok":true})"},
+        // A name that is not text is the empty name.
+        {R"({"id":5,"cmd":"resolve","name":7})", R"({"app":{},"found":false,"id":5,"ok":true})"},
+        {R"({"id":6,"cmd":"open","name":"gr\"üß\"e"})",
+         R"({"app":{"active":true,"bundleId":"org.example.a\/b","name":"Gr\"üß\"e","pid":5},"id":6,"ok":true})"},
+        {R"({"id":7,"cmd":"open","name":"Safari"})",
+         R"({"app":{"bundleId":"com.apple.Safari","name":"Safari"},"id":7,"ok":true})"},
+        // Nothing to open: the error, and no "app" key.
+        {R"({"id":8,"cmd":"open","name":"Pages"})",
+         R"({"error":"no app with that name is installed","id":8,"ok":false})"},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        fake.workspace.running = {
+            {.name = "Gr\"üß\"e", .bundleId = "org.example.a/b", .pid = 5, .active = true},
+            {.name = "Mail", .bundleId = "com.apple.mail", .pid = 77}};
+        fake.workspace.frontmostPid = 5;
+        fake.hitStatus = 0;
+        fake.hitGivesElement = true;
+        fake.hitPid = 77;
+        fake.workspace.folders = {{"/Applications", {"Safari.app"}}};
+        fake.workspace.bundles = {
+            {"/Applications/Safari.app",
+             {.texts = {{"CFBundleName", "Safari"}}, .identifier = "com.apple.Safari"}}};
+        EXPECT_EQ(answer(c.line), c.want) << c.line;
+    }
+    resetFake();
+    EXPECT_EQ(answer(R"({"id":1,"cmd":"apps"})"), R"({"apps":[],"id":1,"ok":true})");
 }
 
 int clicksIn(const Log& log) {

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "answer_line.h"
 #include "fake.h"
-#include "protocol/commands.h"
 #include "protocol/loop.h"
-#include "protocol/reply.h"
-#include "protocol/request.h"
 
 namespace protocol {
 namespace {
@@ -24,15 +22,11 @@ Answer answered(std::string_view line) {
     return a;
 }
 
-// The road every line took before the flat view: the tree, a reply object, the writer.
+// The road every line took before the flat view: the tree, its view, the writer.
 Answer answeredThroughTheTree(std::string_view line) {
     resetFake();
     Answer a;
-    if (std::optional<nlohmann::json> request = parseRequest(line)) {
-        if (const auto reply = serializeReply(handleRequest(std::move(*request)))) {
-            a.reply = *reply + "\n";
-        }
-    }
+    support::answerThroughTheTree(line, a.reply);
     a.calls = fake.log;
     return a;
 }

@@ -73,11 +73,10 @@ void writeInteger(std::string& out, Int value) {
 bool writeReal(std::string& out, double value) {
     // JSON has no spelling for infinity or NaN.
     if (!std::isfinite(value)) return false;
-    // The JSON library's own shortest form that reads back as the same double ("1.0", "1e+21"),
-    // without the locale look-up its writer makes for every value.
-    char digits[64];
-    const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, static_cast<std::size_t>(end - digits));
+    // The JSON library's shortest form that reads back as the same double ("2.5", "1.0",
+    // "1e+21"), whatever the locale, through its public writer. Real numbers come only in echoed
+    // ids, so the writer it sets up for the one value costs little.
+    out += json(value).dump();
     return true;
 }
 
@@ -195,7 +194,10 @@ bool writeSmallReply(const Value& id, const Reply& reply, std::string& out) {
         return false;
     std::size_t room = 64;  // braces, "id", "ok" and their values
     for (std::size_t i = 0; i < reply.resultCount; ++i) {
-        if (std::holds_alternative<json>(reply.results[i].value)) return false;
+        const ResultValue& value = reply.results[i].value;
+        if (!std::holds_alternative<bool>(value) && !std::holds_alternative<int>(value)) {
+            return false;
+        }
         room += reply.results[i].key.size() + 16;
     }
     const std::string_view error = reply.error ? reply.error : "";
@@ -265,9 +267,54 @@ bool writeSmallReply(const Value& id, const Reply& reply, std::string& out) {
     return true;
 }
 
+// An application record as an object, its keys in the order of their names.
+bool writeRecord(std::string& out, const apps::AppRecord& record) {
+    using Form = apps::AppRecord::Form;
+    if (record.form == Form::none) {
+        out += "{}";
+        return true;
+    }
+    const bool running = record.form == Form::running;
+    if (running) {
+        out += record.active ? "{\"active\":true," : "{\"active\":false,";
+    } else {
+        out += '{';
+    }
+    out += "\"bundleId\":";
+    if (!writeText(out, record.bundleId)) return false;
+    out += ",\"name\":";
+    if (!writeText(out, record.name)) return false;
+    if (running) {
+        out += ",\"pid\":";
+        writeInteger(out, record.pid);
+    }
+    out += '}';
+    return true;
+}
+
+bool writeResult(std::string& out, const ResultValue& value) {
+    if (const bool* b = std::get_if<bool>(&value)) {
+        out += *b ? "true" : "false";
+    } else if (const int* i = std::get_if<int>(&value)) {
+        writeInteger(out, *i);
+    } else if (const auto* record = std::get_if<apps::AppRecord>(&value)) {
+        return writeRecord(out, *record);
+    } else {
+        out += '[';
+        bool first = true;
+        for (const apps::AppRecord& each : std::get<std::vector<apps::AppRecord>>(value)) {
+            if (!first) out += ',';
+            first = false;
+            if (!writeRecord(out, each)) return false;
+        }
+        out += ']';
+    }
+    return true;
+}
+
 }  // namespace
 
-void addResult(Reply& reply, std::string_view key, std::variant<bool, int, json> value) {
+void addResult(Reply& reply, std::string_view key, ResultValue value) {
     Reply::Result* at = &reply.results[reply.resultCount++];
     for (; at != reply.results.data() && key < (at - 1)->key; --at) *at = std::move(*(at - 1));
     *at = {key, std::move(value)};
@@ -301,13 +348,7 @@ bool writeReply(const Value& id, const Reply& reply, std::string& out) {
         for (; next < reply.resultCount && (key.empty() || reply.results[next].key < key); ++next) {
             const Reply::Result& result = reply.results[next];
             name(result.key);
-            if (const bool* b = std::get_if<bool>(&result.value)) {
-                boolean(*b);
-            } else if (const int* i = std::get_if<int>(&result.value)) {
-                writeInteger(out, *i);
-            } else if (!writeTree(out, std::get<json>(result.value))) {
-                return false;
-            }
+            if (!writeResult(out, result.value)) return false;
         }
         return true;
     };
@@ -338,12 +379,6 @@ bool writeValue(std::string& out, const Value& value) {
     if (writeAnyValue(out, value)) return true;
     out.resize(start);
     return false;
-}
-
-std::optional<std::string> serializeReply(const json& value) {
-    std::string out;
-    if (!writeTree(out, value)) return std::nullopt;
-    return out;
 }
 
 }  // namespace protocol

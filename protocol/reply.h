@@ -3,22 +3,25 @@
 
 #include <array>
 #include <cstddef>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
+#include "apps/records.h"
 #include "protocol/request_view.h"
 
 namespace protocol {
+
+// A command's result: a flag, a number, one application's record or a list of them.
+using ResultValue = std::variant<bool, int, apps::AppRecord, std::vector<apps::AppRecord>>;
 
 // What a command answers besides the request's "id": "ok" true, or false with an error text;
 // and the command's result keys, at most two, kept in the order of their names.
 struct Reply {
     struct Result {
         std::string_view key;
-        std::variant<bool, int, nlohmann::json> value;
+        ResultValue value;
     };
     bool ok = true;
     const char* error = nullptr;
@@ -26,7 +29,7 @@ struct Reply {
     std::size_t resultCount = 0;
 };
 
-void addResult(Reply& reply, std::string_view key, std::variant<bool, int, nlohmann::json> value);
+void addResult(Reply& reply, std::string_view key, ResultValue value);
 void fail(Reply& reply, const char* error);
 
 // Appends the reply object to `out`, its keys in the order of their names (the order the tree
@@ -37,8 +40,5 @@ bool writeReply(const Value& id, const Reply& reply, std::string& out);
 
 // One value as the reply writes it; false (with `out` as it was) when it cannot be written.
 bool writeValue(std::string& out, const Value& value);
-
-// The same writing for a whole tree.
-std::optional<std::string> serializeReply(const nlohmann::json& value);
 
 }  // namespace protocol

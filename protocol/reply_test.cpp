@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "answer_line.h"
+
 namespace protocol {
 
 using json = nlohmann::json;
+using support::serializeReply;
 
 namespace {
 
@@ -36,6 +39,31 @@ TEST(SerializeReply, RealNumbersReadBackAsTheSameDouble) {
         ASSERT_TRUE(text) << value;
         EXPECT_EQ(json::parse(*text).get<double>(), value) << *text;
     }
+}
+
+// An echoed real number in the shortest form that reads back as the same double, with a point or
+// an exponent so that it stays a real number.
+TEST(SerializeReply, WritesRealNumbersInTheirShortestForm) {
+    struct Case {
+        double value;
+        const char* want;
+    };
+    const Case cases[] = {
+        {2.5, "2.5"},
+        {1.0, "1.0"},
+        {-0.0, "-0.0"},
+        {0.1, "0.1"},
+        {1e21, "1e+21"},
+        {1e-5, "1e-05"},
+        {0.001, "0.001"},
+        {100.0, "100.0"},
+        {1e15, "1e+15"},
+        {1e14, "100000000000000.0"},
+        {-2.5e-3, "-0.0025"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(serializeReply(json(c.value)), c.want) << c.want;
 }
 
 TEST(SerializeReply, RefusesWhatJsonCannotCarry) {

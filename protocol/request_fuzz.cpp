@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "answer_line.h"
 #include "protocol/reply.h"
 #include "protocol/request.h"
 #include "protocol/request_view.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A decoded request holds only what JSON can carry, so it is always written, as one line.
-    const std::optional<std::string> written = serializeReply(*request);
+    const std::optional<std::string> written = support::serializeReply(*request);
     if (!written || written->find('\n') != std::string::npos) std::abort();
     const std::optional<json> again = parseRequest(*written);
     if (!again || *again != *request) std::abort();

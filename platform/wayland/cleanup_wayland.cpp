@@ -30,7 +30,6 @@ void releaseAtExit() {
 void releaseEverything(Source& source) {
     releaseAll(*source.keyboard);
     releaseAll(*source.pointer);
-    source.combos.clear();
     flush(*source.connection);
 }
 

@@ -1,9 +1,8 @@
-// Events on Wayland: posting performs what an event records through the virtual keyboard and
-// pointer.
+// Events on Wayland: what the server is asked to post, performed through the virtual keyboard
+// and pointer.
 #include "platform/wayland/events_wayland.h"
 
 #include <linux/input-event-codes.h>
-#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
 #include <thread>
@@ -11,93 +10,82 @@
 
 #include "platform/posix/sleep_posix.h"
 #include "platform/wayland/source_wayland.h"
-#include "platform/xkb/us_keysyms_xkb.h"
 
 namespace platform::wayland {
 
 namespace {
 
-using session::EventRecord;
+// Fn has no modifier here.
+xkb_mod_mask_t maskOf(const ModifierMasks& masks, display::Modifier modifier) {
+    switch (modifier) {
+        case display::Modifier::super:
+            return masks.super;
+        case display::Modifier::control:
+            return masks.control;
+        case display::Modifier::alt:
+            return masks.alt;
+        case display::Modifier::shift:
+            return masks.shift;
+    }
+    return 0;
+}
 
-struct ModifierKey {
-    uint64_t flag;
-    xkb_keysym_t keysym;
-    xkb_mod_mask_t ModifierMasks::*mask;
-};
-// In the order their keys go down. Fn has no modifier here.
-constexpr ModifierKey modifierKeys[] = {
-    {eventFlag::command, XKB_KEY_Super_L, &ModifierMasks::super},
-    {eventFlag::control, XKB_KEY_Control_L, &ModifierMasks::control},
-    {eventFlag::alternate, XKB_KEY_Alt_L, &ModifierMasks::alt},
-    {eventFlag::shift, XKB_KEY_Shift_L, &ModifierMasks::shift},
-};
+// Once the compositor answers, it has handled the events and sent on what they make to the
+// clients: the helper replies, or pauses, only after they are on their way. Two kinds go
+// without that wait, in order behind what came before: the keys after a new keymap, which takes
+// sway some 15 ms to compile and hand on, longer than the pause after a chunk; and the steps of
+// a drag, which sway answers late while it draws the moving pointer, and whose release at the
+// end waits for them all.
+enum class Then { answer, flush };
 
-void pressCombo(Source& source, const EventRecord& event) {
+// Holds the connection through one event call, posts nothing once the compositor is gone, and
+// marks when the posting began. `post` answers whether to wait for the compositor's answer.
+template <typename Post>
+void posting(platform::EventSource& handle, Post post) {
+    const std::lock_guard<std::timed_mutex> lock{connectionLock()};
+    Source& source = static_cast<Source&>(handle);
+    if (source.connection->lost) return;
+    // With no keyboard or pointer on the seat before the helper's, each client asks for its own
+    // when they appear, and gets no events until it has one: the first key after start-up was
+    // seen lost.
+    if (posix::MonotonicClock::now() < source.devicesSettled) {
+        std::this_thread::sleep_until(source.devicesSettled);
+    }
+    source.postStarted = posix::MonotonicClock::now();
+    if (post(source) == Then::flush) {
+        flush(*source.connection);
+    } else {
+        roundtrip(*source.connection);
+    }
+}
+
+std::optional<display::PressedKeys> pressWithModifiers(
+    Source& source, uint32_t keysym, std::span<const display::Modifier> modifiers) {
     Keyboard& keyboard = *source.keyboard;
-    const std::optional<Stroke> stroke = strokeFor(keyboard.keymap, xkb::usKeysym(event.keyCode));
-    if (!stroke) return;
-    HeldCombo combo{event.keyCode, stroke->keycode, {}, keyboard.modifiers};
-    xkb_mod_mask_t modifiers = keyboard.modifiers;
-    for (const ModifierKey& modifier : modifierKeys) {
-        if (!(event.flags & modifier.flag)) continue;
-        modifiers |= keyboard.keymap.masks.*modifier.mask;
-        const std::optional<Stroke> key = strokeFor(keyboard.keymap, modifier.keysym);
+    const std::optional<Stroke> stroke = strokeFor(keyboard.keymap, keysym);
+    if (!stroke) return std::nullopt;
+    display::PressedKeys pressed{stroke->keycode, {}, keyboard.modifiers};
+    xkb_mod_mask_t mask = keyboard.modifiers;
+    for (const display::Modifier modifier : modifiers) {
+        mask |= maskOf(keyboard.keymap.masks, modifier);
+        const std::optional<Stroke> key =
+            strokeFor(keyboard.keymap, display::modifierKeysym(modifier));
         if (!key) continue;
         if (std::find(keyboard.held.begin(), keyboard.held.end(), key->keycode) !=
             keyboard.held.end()) {
             continue;
         }
         pressKey(keyboard, key->keycode);
-        combo.modifierKeys.push_back(key->keycode);
+        pressed.modifierKeys.push_back(key->keycode);
     }
-    setModifiers(keyboard, modifiers);
+    setModifiers(keyboard, mask);
     pressKey(keyboard, stroke->keycode);
-    source.combos.push_back(std::move(combo));
+    return pressed;
 }
 
-void releaseCombo(Source& source, const EventRecord& event) {
-    Keyboard& keyboard = *source.keyboard;
-    for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
-        if (combo->code != event.keyCode) continue;
-        releaseKey(keyboard, combo->key);
-        for (auto key = combo->modifierKeys.rbegin(); key != combo->modifierKeys.rend(); ++key) {
-            releaseKey(keyboard, *key);
-        }
-        setModifiers(keyboard, combo->modifiersBefore);
-        source.combos.erase(std::next(combo).base());
-        return;
-    }
-}
-
-// Answers whether the compositor has a new keymap to take in.
-bool postKey(Source& source, const EventRecord& event) {
-    // The characters are typed on key-down; the key-up that carries them again adds nothing.
-    if (event.carriesText) return typeUnits(source, event.text.data(), event.text.size());
-    if (event.keyDown) {
-        pressCombo(source, event);
-    } else {
-        releaseCombo(source, event);
-    }
-    return false;
-}
-
-void postMouse(Source& source, const EventRecord& event) {
-    Pointer& pointer = *source.pointer;
-    const uint32_t button = event.button == MouseButton::right ? BTN_RIGHT : BTN_LEFT;
-    switch (event.mouseType) {
-        case MouseType::moved:
-        case MouseType::leftDragged:
-            return movePointer(*source.connection, pointer, event.at);
-        case MouseType::leftDown:
-        case MouseType::rightDown:
-            // A press at a point happens there: the pointer goes there first if it is not.
-            if (pointer.placed != event.at) movePointer(*source.connection, pointer, event.at);
-            return pressButton(pointer, button);
-        case MouseType::leftUp:
-        case MouseType::rightUp:
-            if (pointer.placed != event.at) movePointer(*source.connection, pointer, event.at);
-            return releaseButton(pointer, button);
-    }
+// A press or release at a point happens there: the pointer goes there first if it is not.
+void moveIfElsewhere(Source& source, Point at) {
+    if (source.pointer->placed != at) movePointer(*source.connection, *source.pointer, at);
 }
 
 }  // namespace
@@ -120,51 +108,68 @@ Source* openedSource() {
     return opened;
 }
 
-EventSource* createEventSource() { return openedSource(); }
+platform::EventSource* createEventSource() { return openedSource(); }
 
-void postEvent(const EventRecord& event) {
-    const std::lock_guard<std::timed_mutex> lock{connectionLock()};
-    Source& source = *static_cast<Source*>(event.source);
-    if (source.connection->lost || event.repeatsText()) return;
-    // With no keyboard or pointer on the seat before the helper's, each client asks for its own
-    // when they appear, and gets no events until it has one: the first key after start-up was
-    // seen lost.
-    if (posix::MonotonicClock::now() < source.devicesSettled) {
-        std::this_thread::sleep_until(source.devicesSettled);
-    }
-    source.postStarted = posix::MonotonicClock::now();
-    bool newKeymap = false;
-    switch (event.kind) {
-        case EventRecord::Kind::mouse:
-            postMouse(source, event);
-            break;
-        case EventRecord::Kind::scroll:
-            scrollWheels(*source.pointer, event.verticalLines, event.horizontalLines);
-            break;
-        case EventRecord::Kind::key:
-            newKeymap = postKey(source, event);
-            break;
-    }
-    // Once the compositor answers, it has handled the events and sent on what they make to the
-    // clients: the helper replies, or pauses, only after they are on their way. Two kinds go
-    // without that wait, in order behind what came before: the keys after a new keymap, which
-    // takes sway some 15 ms to compile and hand on, longer than the pause after a chunk; and the
-    // steps of a drag, which sway answers late while it draws the moving pointer, and whose
-    // release at the end waits for them all.
-    const bool dragStep =
-        event.kind == EventRecord::Kind::mouse && event.mouseType == MouseType::leftDragged;
-    if (newKeymap || dragStep) {
-        flush(*source.connection);
-    } else {
-        roundtrip(*source.connection);
-    }
+void postMotion(platform::EventSource& handle, Point at, bool dragging) {
+    posting(handle, [&](Source& source) {
+        movePointer(*source.connection, *source.pointer, at);
+        return dragging ? Then::flush : Then::answer;
+    });
 }
 
-// A pause counts from the start of posting the event before it, as on X11.
-void sleepMicroseconds(uint32_t microseconds) {
-    std::optional<posix::MonotonicClock::time_point> none;
+void postButton(platform::EventSource& handle, MouseButton button, bool down, Point at) {
+    posting(handle, [&](Source& source) {
+        moveIfElsewhere(source, at);
+        const uint32_t code = button == MouseButton::right ? BTN_RIGHT : BTN_LEFT;
+        if (down) {
+            pressButton(*source.pointer, code);
+        } else {
+            releaseButton(*source.pointer, code);
+        }
+        return Then::answer;
+    });
+}
+
+void postScroll(platform::EventSource& handle, int32_t vertical, int32_t horizontal) {
+    posting(handle, [&](Source& source) {
+        scrollWheels(*source.pointer, vertical, horizontal);
+        return Then::answer;
+    });
+}
+
+std::optional<display::PressedKeys> pressCombination(platform::EventSource& handle, uint32_t keysym,
+                                                     std::span<const display::Modifier> modifiers) {
+    std::optional<display::PressedKeys> pressed;
+    posting(handle, [&](Source& source) {
+        pressed = pressWithModifiers(source, keysym, modifiers);
+        return Then::answer;
+    });
+    return pressed;
+}
+
+void releaseCombination(platform::EventSource& handle, const display::PressedKeys& keys) {
+    posting(handle, [&](Source& source) {
+        Keyboard& keyboard = *source.keyboard;
+        releaseKey(keyboard, keys.key);
+        for (auto key = keys.modifierKeys.rbegin(); key != keys.modifierKeys.rend(); ++key) {
+            releaseKey(keyboard, *key);
+        }
+        setModifiers(keyboard, keys.modifiersBefore);
+        return Then::answer;
+    });
+}
+
+void typeText(platform::EventSource& handle, std::u16string_view units) {
+    posting(handle, [&](Source& source) {
+        const bool newKeymap = typeUnits(source, units.data(), units.size());
+        return newKeymap ? Then::flush : Then::answer;
+    });
+}
+
+std::optional<posix::MonotonicClock::time_point> takePostStarted() {
     Source* source = openedSource();
-    posix::pauseAfterPosting(source ? source->postStarted : none, microseconds);
+    if (!source) return std::nullopt;
+    return std::exchange(source->postStarted, std::nullopt);
 }
 
 }  // namespace platform::wayland

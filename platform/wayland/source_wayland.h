@@ -7,29 +7,19 @@
 #include <optional>
 #include <vector>
 
+#include "platform/display/display_server.h"
 #include "platform/events.h"
 #include "platform/posix/sleep_posix.h"
-#include "platform/session/handles_session.h"
 #include "platform/wayland/connection_wayland.h"
 #include "platform/wayland/keyboard_wayland.h"
 #include "platform/wayland/pointer_wayland.h"
 
 namespace platform::wayland {
 
-// A key pressed by a key-down event, with the modifier keys pressed for it, so that its key-up
-// releases exactly those.
-struct HeldCombo {
-    uint16_t code = 0;  // the event's virtual key code
-    uint32_t key = 0;
-    std::vector<uint32_t> modifierKeys;
-    xkb_mod_mask_t modifiersBefore = 0;
-};
-
 struct Source : platform::EventSource {
     Connection* connection = nullptr;
     Keyboard* keyboard = nullptr;
     Pointer* pointer = nullptr;
-    std::vector<HeldCombo> combos;
     // When the last event that sent anything began its posting; the pause after it counts from
     // there.
     std::optional<posix::MonotonicClock::time_point> postStarted;

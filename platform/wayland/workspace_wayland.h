@@ -1,5 +1,5 @@
-// What the workspace asks of the Wayland backend, as the session hands it on: the running
-// applications are the owners of the compositor's toplevel windows.
+// What the Wayland server answers for the workspace: the running applications are the owners of
+// the compositor's toplevel windows.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,4 @@
-// The keysyms of the US layout's keys, as the X11 and Wayland backends both name them: X
+// The keysyms of the US layout's keys, as every Linux display server names them: X
 // keysyms and XKB keysyms are the same numbers.
 #pragma once
 

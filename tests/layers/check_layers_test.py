@@ -28,12 +28,45 @@ CASES = [
     ("text/utf8.cpp", "#include <unicode/utf8.h>", False),
     ("input/pointer_test.cpp", '#include "protocol/reply.h"', False),
     ("input/pointer.cpp", '// #include "protocol/reply.h"', False),
+    # The backends among themselves: each uses only those ranked below it.
+    ("platform/x11/input/events_x11.h", '#include "platform/linux/servers_linux.h"', True),
+    ("platform/wayland/source_wayland.h", "#include <platform/linux/servers_linux.h>", True),
+    ("platform/display/display_server.h", '#include "platform/linux/servers_linux.h"', True),
+    ("platform/display/display_server.h", '#include "platform/x11/display_server_x11.h"', True),
+    ("platform/x11/input/events_x11.cpp", '#include "platform/wayland/source_wayland.h"', True),
+    ("platform/wayland/events_wayland.cpp", '#include "../x11/input/display_x11.h"', True),
+    ("platform/gnome/events_gnome.cpp", '#include "platform/linux/servers_linux.h"', True),
+    ("platform/freedesktop/launch.cpp", '#include "platform/display/display_server.h"', True),
+    ("platform/posix/files_posix.cpp", '#include "platform/freedesktop/launch.h"', True),
+    ("platform/posix/files_posix.cpp", '#include "platform/xkb/us_keysyms_xkb.h"', True),
+    ("input/pointer.cpp", '#include "platform/linux/servers_linux.h"', True),
+    # The Linux layer sees one export of each display server.
+    ("platform/linux/servers_linux.cpp", '#include "platform/wayland/source_wayland.h"', True),
+    ("platform/linux/events_linux.cpp", '#include "../x11/input/display_x11.h"', True),
+    ("platform/linux/servers_linux.cpp", '#include "platform/gnome/session_gnome.h"', True),
+    ("platform/linux/servers_linux.cpp", '#include "platform/x11/display_server_x11.h"', False),
+    ("platform/linux/servers_linux.cpp", '#include "platform/gnome/display_server_gnome.h"', False),
+    ("platform/linux/events_linux.cpp", '#include "platform/freedesktop/launch.h"', False),
+    ("platform/linux/events_linux.cpp", '#include "platform/posix/sleep_posix.h"', False),
+    ("platform/linux/servers_linux.cpp", '#include "platform/display/display_server.h"', False),
+    ("platform/linux/events_linux.cpp", '#include "servers_linux.h"', False),
+    ("platform/x11/input/events_x11.h", '#include "platform/display/display_server.h"', False),
+    ("platform/gnome/events_gnome.cpp", '#include "platform/display/display_server.h"', False),
+    ("platform/display/display_server.h", '#include "platform/freedesktop/app_windows.h"', False),
+    ("platform/display/display_server.h", '#include "platform/posix/sleep_posix.h"', False),
+    ("platform/freedesktop/launch.cpp", '#include "platform/posix/sleep_posix.h"', False),
+    ("platform/x11/input/events_x11_test.cpp", '#include "platform/linux/servers_linux.h"', False),
 ]
 
 # Every file an include above may name, so that quoted includes beside a file resolve.
 HEADERS = ["protocol/reply.h", "program/start_up.h", "platform/x11/input/display_x11.h",
            "platform/x11/windows/windows_x11.h", "input/keys.h", "input/pointer.h",
-           "apps/lookup.h", "platform/text.h", "platform/freedesktop/launch.h"]
+           "apps/lookup.h", "platform/text.h", "platform/freedesktop/launch.h",
+           "platform/linux/servers_linux.h", "platform/x11/display_server_x11.h",
+           "platform/wayland/source_wayland.h", "platform/display/display_server.h",
+           "platform/freedesktop/app_windows.h", "platform/posix/sleep_posix.h",
+           "platform/xkb/us_keysyms_xkb.h", "platform/gnome/session_gnome.h",
+           "platform/gnome/display_server_gnome.h"]
 
 
 class CheckLayers(unittest.TestCase):

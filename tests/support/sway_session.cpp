@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "start_again.h"
 #include "wait_until.h"
 
 namespace support {
@@ -67,21 +68,32 @@ bool SwaySession::available() { return access(swayPath, X_OK) == 0; }
 
 SwaySession::SwaySession(const std::string& configuration) {
     if (!available() || folder_.path().empty()) return;
-    const fs::path runtime = folder_ / "sway-runtime";
-    fs::create_directory(runtime);
     fs::create_directory(folder_ / "client-runtime");
     chmod((folder_ / "client-runtime").c_str(), 0700);
     std::ofstream(folder_ / "config") << config << configuration;
-    // sway goes with the test, also when the test crashes.
-    std::vector<std::string> argv = {"/usr/bin/setpriv", "--pdeathsig", "TERM"};
+    const passwd* account = nullptr;
     if (geteuid() == 0) {
-        const passwd* account = testAccount();
+        account = testAccount();
         if (!account) return;
         // The user reaches its own folder and the configuration through ours; the test's own
         // processes, root, reach everything.
         chmod(folder_.path().c_str(), 0711);
         chmod((folder_ / "config").c_str(), 0644);
-        if (chown(runtime.c_str(), account->pw_uid, account->pw_gid) != 0) return;
+    }
+    int attempt = 0;
+    startAgainUntilUp("sway", [&] { return start(account, ++attempt); });
+}
+
+bool SwaySession::start(const passwd* account, int attempt) {
+    if (sway_ && sway_->started()) sway_->kill(SIGTERM);
+    sway_.reset();
+    // A runtime folder of each attempt's own, free of what an earlier one left there.
+    const fs::path runtime = folder_ / ("sway-runtime-" + std::to_string(attempt));
+    fs::create_directory(runtime);
+    // sway goes with the test, also when the test crashes.
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--pdeathsig", "TERM"};
+    if (account) {
+        if (chown(runtime.c_str(), account->pw_uid, account->pw_gid) != 0) return false;
         argv.insert(argv.end(), {"--reuid=" + std::to_string(account->pw_uid),
                                  "--regid=" + std::to_string(account->pw_gid), "--clear-groups"});
     }
@@ -96,10 +108,10 @@ SwaySession::SwaySession(const std::string& configuration) {
                                                               {"WAYLAND_DISPLAY", std::nullopt},
                                                               {"DISPLAY", std::nullopt},
                                                               {"SWAYSOCK", std::nullopt}});
-    if (!sway_->started()) return;
+    if (!sway_->started()) return false;
     // The IPC socket comes once the outputs are set up, after the Wayland socket, and answers
     // once the event loop runs. A termination signal before that is lost: sway would then
-    // never end.
+    // never end, so one that did not answer is killed.
     Sockets sockets;
     if (!waitUntil([&] {
             sockets = socketsIn(runtime);
@@ -107,10 +119,13 @@ SwaySession::SwaySession(const std::string& configuration) {
                    runToEnd({"/usr/bin/swaymsg", "-s", sockets.ipc, "-t", "get_version"}, "")
                            .status == 0;
         })) {
-        return;
+        sway_->kill(SIGKILL);
+        sway_.reset();
+        return false;
     }
     waylandDisplay_ = sockets.display;
     swaySocket_ = sockets.ipc;
+    return true;
 }
 
 SwaySession::~SwaySession() {

@@ -1,8 +1,10 @@
 // A private headless sway for one test. sway refuses to run as root, so under root (as in CI) it
 // runs as an ordinary user made for the tests; the test's own processes stay root and reach it
-// through the socket paths. It ends with the test, by its pid.
+// through the socket paths. It ends with the test, by its pid. One that does not answer is started
+// again, a few times at most.
 #pragma once
 
+#include <pwd.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -36,6 +38,8 @@ public:
     static constexpr const char* testUser = "input-helper-test";
 
 private:
+    bool start(const passwd* account, int attempt);
+
     ScratchFolder folder_;
     std::unique_ptr<ChildProcess> sway_;
     std::string waylandDisplay_;

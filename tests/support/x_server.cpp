@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "start_again.h"
+
 namespace support {
 
 namespace {
@@ -21,12 +23,17 @@ XServer::XServer(const std::vector<std::string>& extraArguments) {
     std::vector<std::string> argv{xvfb,           "-displayfd", "3",   "-screen", "0",
                                   "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
     argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
+    startAgainUntilUp("Xvfb", [&] { return start(argv); });
+}
+
+bool XServer::start(std::vector<std::string> argv) {
+    stop();
     // Built before the fork: the child may only make async-signal-safe calls.
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
     int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0) return;
+    if (pipe2(ready, O_CLOEXEC) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
         placeDescriptor(ready[1], 3);
@@ -46,13 +53,18 @@ XServer::XServer(const std::vector<std::string>& extraArguments) {
     }
     close(ready[0]);
     if (!number.empty()) display_ = ":" + number;
+    return running();
 }
 
-XServer::~XServer() {
+void XServer::stop() {
+    display_.clear();
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
+
+XServer::~XServer() { stop(); }
 
 }  // namespace support

@@ -1,4 +1,5 @@
-// A private Xvfb for one test: it picks a free display itself and ends with the test.
+// A private Xvfb for one test: it picks a free display itself and ends with the test. One that
+// does not tell its display is started again, a few times at most.
 #pragma once
 
 #include <sys/types.h>
@@ -25,6 +26,9 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    bool start(std::vector<std::string> argv);
+    void stop();
+
     pid_t pid_ = -1;
     std::string display_;
 };

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <utility>
 
 #include "scratch_folder.h"
+#include "start_again.h"
 #include "wait_until.h"
 #include "wayland_fixture.h"
 
@@ -119,12 +121,17 @@ public:
     // The accessibility bus launcher puts its socket in the runtime folder, or in the home
     // folder's cache: each test's bus gets folders of its own under `folder`, or the buses of
     // tests running side by side would take each other's place.
-    explicit SessionBus(const std::filesystem::path& folder)
-        : bus_{{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"},
-               privateFolders(folder)} {
-        const std::optional<std::string> address = bus_.readLine();
-        if (!address) return;
-        setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+    explicit SessionBus(const std::filesystem::path& folder) {
+        support::startAgainUntilUp("the session bus", [&] {
+            bus_ = std::make_unique<support::ChildProcess>(
+                std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
+                                         "--print-address=1"},
+                privateFolders(folder));
+            const std::optional<std::string> address = bus_->readLine();
+            if (!address) return false;
+            setenv("DBUS_SESSION_BUS_ADDRESS", address->c_str(), 1);
+            return true;
+        });
     }
     ~SessionBus() { unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
     bool running() const { return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr; }
@@ -136,7 +143,7 @@ private:
         return {{"XDG_RUNTIME_DIR", (folder / "runtime").string()}, {"HOME", folder.string()}};
     }
 
-    support::ChildProcess bus_;
+    std::unique_ptr<support::ChildProcess> bus_;
 };
 
 TEST_F(AppsWaylandTest, WithoutSwayTheOwnersComeFromTheAccessibilityBus) {

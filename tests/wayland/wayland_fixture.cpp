@@ -1,5 +1,6 @@
 #include "wayland_fixture.h"
 
+#include "start_again.h"
 #include "wait_until.h"
 
 using nlohmann::json;
@@ -43,9 +44,13 @@ std::unique_ptr<support::ChildProcess> WaylandTest::startProbe(const std::string
     // Off the bus, GTK's accessibility bridge must not go looking for one: a bus it started
     // would be one the helper finds.
     if (!onBus) environment["NO_AT_BRIDGE"] = "1";
-    auto probe = std::make_unique<support::ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", WAYLAND_PROBE_PATH, appId}, environment);
-    EXPECT_EQ(probe->readLine(), R"("ready")") << appId;
+    std::unique_ptr<support::ChildProcess> probe;
+    const bool up = support::startAgainUntilUp("the GTK probe " + appId, [&] {
+        probe = std::make_unique<support::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", WAYLAND_PROBE_PATH, appId}, environment);
+        return probe->readLine() == R"("ready")";
+    });
+    EXPECT_TRUE(up) << appId << " never said it was ready";
     return probe;
 }
 

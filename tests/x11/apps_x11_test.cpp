@@ -1,6 +1,7 @@
 // The application commands against real windows: a private server, optionally openbox, the test
 // applications of app_windows.py, and desktop entries in a fixture XDG folder.
 #include <X11/Xatom.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "reply_schema.h"
 #include "scratch_folder.h"
+#include "start_again.h"
 #include "wait_until.h"
 #include "x11_fixture.h"
 
@@ -79,12 +81,15 @@ protected:
     }
 
     void startWindowManager() {
-        withSystemData([this] {
-            windowManager_ = std::make_unique<support::ChildProcess>(
-                std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
-                support::onDisplay(server_->display()));
-        });
-        ASSERT_TRUE(support::waitUntil([this] { return windowManagerRunning(); }));
+        ASSERT_TRUE(support::startAgainUntilUp("openbox", [this] {
+            windowManager_.reset();  // one that did not come up
+            withSystemData([this] {
+                windowManager_ = std::make_unique<support::ChildProcess>(
+                    std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+                    support::onDisplay(server_->display()));
+            });
+            return support::waitUntil([this] { return windowManagerRunning(); });
+        }));
     }
 
     // Starts what needs the system's data folders (a window manager's themes, a bus's services),
@@ -125,23 +130,31 @@ protected:
         const bool ownBus = !wrapper.empty();
         wrapper.insert(wrapper.end(), {"/usr/bin/python3", APP_WINDOWS_PATH, kind});
         TestApp app;
-        // Without a bus of its own, GTK's accessibility bridge must not go looking for one: a bus
-        // it autolaunched would be one the helper finds.
-        if (!ownBus) setenv("NO_AT_BRIDGE", "1", 1);
-        withSystemData([&] {
-            app.process = std::make_unique<support::ChildProcess>(
-                wrapper, support::onDisplay(server_->display()));
+        support::startAgainUntilUp("the " + kind + " windows", [&] {
+            // One that did not show its windows ends with its input, and its bus with it.
+            if (app.process) {
+                app.process->closeInput();
+                app.process->kill(SIGTERM);
+            }
+            // Without a bus of its own, GTK's accessibility bridge must not go looking for one: a
+            // bus it autolaunched would be one the helper finds.
+            if (!ownBus) setenv("NO_AT_BRIDGE", "1", 1);
+            withSystemData([&] {
+                app.process = std::make_unique<support::ChildProcess>(
+                    wrapper, support::onDisplay(server_->display()));
+            });
+            unsetenv("NO_AT_BRIDGE");
+            for (;;) {
+                const std::optional<std::string> line = app.process->readLine();
+                if (!line) break;
+                // A bus started for the application may share its output.
+                if (line->rfind("ready ", 0) != 0) continue;
+                std::istringstream ids(line->substr(6));
+                for (std::string id; ids >> id;) app.windows.push_back(std::stoul(id, nullptr, 16));
+                break;
+            }
+            return !app.windows.empty();
         });
-        unsetenv("NO_AT_BRIDGE");
-        for (;;) {
-            const std::optional<std::string> line = app.process->readLine();
-            if (!line) break;
-            // A bus started for the application may share its output.
-            if (line->rfind("ready ", 0) != 0) continue;
-            std::istringstream ids(line->substr(6));
-            for (std::string id; ids >> id;) app.windows.push_back(std::stoul(id, nullptr, 16));
-            break;
-        }
         EXPECT_FALSE(app.windows.empty()) << kind;
         apps_.push_back(std::move(app));
         return apps_.back();

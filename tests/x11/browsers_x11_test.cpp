@@ -5,8 +5,10 @@
 // clang-format off
 #include "x11_fixture.h"
 // clang-format on
+#include <signal.h>
 #include <unistd.h>
 
+#include "start_again.h"
 #include "typing_texts.h"
 #include "wait_until.h"
 
@@ -52,10 +54,18 @@ protected:
         const std::string program = std::string("/usr/bin/") + GetParam();
         if (access(program.c_str(), X_OK) != 0) GTEST_SKIP() << program << " is not installed";
         X11Test::SetUp();
-        windowManager_ = std::make_unique<support::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
-            support::onDisplay(server_->display()));
-        ASSERT_TRUE(support::waitUntil([this] { return rootHas("_NET_SUPPORTING_WM_CHECK"); }));
+        if (HasFatalFailure() || IsSkipped()) return;
+        const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+        ASSERT_TRUE(support::startAgainUntilUp("openbox", [&] {
+            // One that did not come up goes, and so does anything it left on the root window.
+            windowManager_.reset();
+            XDeleteProperty(display_, DefaultRootWindow(display_), check);
+            XSync(display_, False);
+            windowManager_ = std::make_unique<support::ChildProcess>(
+                std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+                support::onDisplay(server_->display()));
+            return support::waitUntil([this] { return rootHas("_NET_SUPPORTING_WM_CHECK"); });
+        }));
     }
 
     void TearDown() override {
@@ -67,12 +77,21 @@ protected:
     }
 
     // The browser with the page loaded and its text area focused. A browser's first start with
-    // a new profile takes seconds, more on a loaded machine.
+    // a new profile takes seconds, more on a loaded machine; one that did not come up in two
+    // minutes is started once more.
     void startBrowser() {
-        browser_ = std::make_unique<support::ChildProcess>(
-            std::vector<std::string>{"/usr/bin/python3", BROWSER_PROBE_PATH, GetParam()},
-            support::onDisplay(server_->display()));
-        ASSERT_EQ(browser_->readLine(120000), R"("ready")");
+        const bool up = support::startAgainUntilUp(
+            GetParam(),
+            [this] {
+                // Interrupted, the probe still ends its browser.
+                if (browser_) browser_->kill(SIGINT);
+                browser_ = std::make_unique<support::ChildProcess>(
+                    std::vector<std::string>{"/usr/bin/python3", BROWSER_PROBE_PATH, GetParam()},
+                    support::onDisplay(server_->display()));
+                return browser_->readLine(120000) == R"("ready")";
+            },
+            2);
+        ASSERT_TRUE(up) << GetParam() << " never said it was ready";
     }
 
     std::unique_ptr<support::ChildProcess> windowManager_;

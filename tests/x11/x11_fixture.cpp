@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "start_again.h"
+
 void X11Test::SetUp() {
     if (!support::XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
     server_ = std::make_unique<support::XServer>();
@@ -33,10 +35,14 @@ void X11Test::perform(support::ChildProcess& helper, nlohmann::json request) {
 }
 
 std::unique_ptr<support::ChildProcess> X11Test::startProbe() {
-    auto probe = std::make_unique<support::ChildProcess>(
-        std::vector<std::string>{"/usr/bin/python3", GTK_PROBE_PATH},
-        support::onDisplay(server_->display()));
-    EXPECT_EQ(probe->readLine(), R"("ready")");
+    std::unique_ptr<support::ChildProcess> probe;
+    const bool up = support::startAgainUntilUp("the GTK probe", [&] {
+        probe = std::make_unique<support::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", GTK_PROBE_PATH},
+            support::onDisplay(server_->display()));
+        return probe->readLine() == R"("ready")";
+    });
+    EXPECT_TRUE(up) << "the GTK probe never said it was ready";
     return probe;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -94,13 +95,8 @@ bool contains(const std::vector<T>& values, T value) {
 void releaseAbandonedPresses(Display* display, SpareRecord& record) {
     const Held down = xtestDevicesDown(display);
     if (down.keys.empty() && down.buttons.empty()) return;
-    Held live;
-    for (Window run : otherRuns(display, record)) {
-        if (!runIsAlive(display, record, run)) continue;
-        const Held held = heldBy(display, record, run);
-        live.keys.insert(live.keys.end(), held.keys.begin(), held.keys.end());
-        live.buttons.insert(live.buttons.end(), held.buttons.begin(), held.buttons.end());
-    }
+    const std::set<Window> alive = liveRuns(display, record, otherRuns(display, record));
+    const Held live = heldBy(display, record, {alive.begin(), alive.end()});
     for (KeyCode key : down.keys) {
         if (contains(live.keys, key)) continue;
         XTestFakeKeyEvent(display, key, False, CurrentTime);
@@ -118,7 +114,6 @@ void releaseAbandonedPresses(Display* display, SpareRecord& record) {
 void cleanUp(EventSource& source) {
     if (source.lost) return;
     releaseHeld(source);
-    source.combos.clear();
     restoreSpares(source.display, source.keymap, source.spares, {});
 }
 

@@ -9,21 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/display/display_server.h"
 #include "platform/events.h"
 #include "platform/posix/sleep_posix.h"
-#include "platform/session/handles_session.h"
 #include "platform/x11/input/keymap_x11.h"
 #include "platform/x11/input/spare_keycodes_x11.h"
 
 namespace platform::x11 {
-
-// A key pressed by a key-down event, with the modifier keys pressed for it, so that its key-up
-// releases exactly those.
-struct HeldCombo {
-    uint16_t code = 0;  // the event's virtual key code
-    KeyCode key = 0;
-    std::vector<KeyCode> modifiers;
-};
 
 // Where this helper last put the pointer, in root coordinates.
 struct PointerPlace {
@@ -43,7 +35,6 @@ struct EventSource : platform::EventSource {
     // nothing is left down when it ends.
     std::vector<KeyCode> heldKeys;
     std::vector<unsigned> heldButtons;
-    std::vector<HeldCombo> combos;
     // Set by every motion this helper posts. A button event at that place needs no look at where
     // the pointer is: the click rules have just moved it there.
     std::optional<PointerPlace> placed;

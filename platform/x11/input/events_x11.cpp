@@ -1,5 +1,5 @@
-// Events on X11: posting performs what an event records with XTest on the display that stands
-// as the source.
+// Events on X11: what the server is asked to post, performed with XTest on the display that
+// stands as the source.
 #include "platform/x11/input/events_x11.h"
 
 #include <X11/keysym.h>
@@ -11,26 +11,12 @@
 
 #include "platform/posix/sleep_posix.h"
 #include "platform/x11/input/cleanup_x11.h"
-#include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
-#include "platform/x11/input/pointer_x11.h"
 #include "platform/x11/input/spare_idle_x11.h"
-#include "platform/x11/input/unicode_typing_x11.h"
-#include "platform/xkb/us_keysyms_xkb.h"
 
 namespace platform::x11 {
 
-using session::EventRecord;
-
 namespace {
-
-// Flags in the order their modifier keys go down.
-constexpr std::pair<uint64_t, KeySym> modifierKeys[] = {
-    {eventFlag::command, XK_Super_L},
-    {eventFlag::control, XK_Control_L},
-    {eventFlag::alternate, XK_Alt_L},
-    {eventFlag::shift, XK_Shift_L},
-};
 
 bool holds(const EventSource& source, KeyCode keycode) {
     return std::find(source.heldKeys.begin(), source.heldKeys.end(), keycode) !=
@@ -56,54 +42,23 @@ std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
     return Stroke{spare->keycode, false};
 }
 
-void pressWithModifiers(EventSource& source, const EventRecord& event, KeySym keysym) {
+std::optional<display::PressedKeys> pressWithModifiers(
+    EventSource& source, KeySym keysym, std::span<const display::Modifier> modifiers) {
     const std::optional<Stroke> stroke = keyStroke(source, keysym);
-    if (!stroke) return;
-    std::vector<KeyCode> pressed;
+    if (!stroke) return std::nullopt;
+    display::PressedKeys pressed;
     auto press = [&](KeySym modifier) {
         const std::optional<KeyCode> keycode = modifierKeycode(source, modifier);
         if (!keycode || holds(source, *keycode)) return;
         pressKey(source, *keycode);
-        pressed.push_back(*keycode);
+        pressed.modifierKeys.push_back(*keycode);
     };
-    for (const auto& [flag, modifier] : modifierKeys) {
-        if (event.flags & flag) press(modifier);
-    }
+    for (const display::Modifier modifier : modifiers) press(display::modifierKeysym(modifier));
     if (stroke->shift) press(XK_Shift_L);
     pressKey(source, stroke->keycode);
     notePressed(source.spares, stroke->keycode, 0);
-    source.combos.push_back({event.keyCode, stroke->keycode, std::move(pressed)});
-}
-
-void releaseWithModifiers(EventSource& source, const EventRecord& event) {
-    for (auto combo = source.combos.rbegin(); combo != source.combos.rend(); ++combo) {
-        if (combo->code != event.keyCode) continue;
-        releaseKey(source, combo->key);
-        notePressed(source.spares, combo->key, 0);
-        for (auto modifier = combo->modifiers.rbegin(); modifier != combo->modifiers.rend();
-             ++modifier) {
-            releaseKey(source, *modifier);
-        }
-        source.combos.erase(std::next(combo).base());
-        return;
-    }
-}
-
-void postKey(EventSource& source, const EventRecord& event) {
-    if (event.carriesText) {
-        // The characters are typed on key-down; the key-up that carries them again adds nothing.
-        if (event.keyDown) typeUnits(source, event.text.data(), event.text.size());
-        return;
-    }
-    followNewKeymap(source.display, source.keymap, source.spares);
-    if (event.keyDown) {
-        const KeySym keysym = xkb::usKeysym(event.keyCode);
-        if (keysym != NoSymbol) pressWithModifiers(source, event, keysym);
-    } else {
-        releaseWithModifiers(source, event);
-    }
-    XSync(source.display, False);
-    restoreWhenIdle(source);
+    pressed.key = stroke->keycode;
+    return pressed;
 }
 
 }  // namespace
@@ -124,19 +79,34 @@ bool deliverPosted() {
     return delivered;
 }
 
-void postEvent(const EventRecord& event) {
-    const std::lock_guard<std::timed_mutex> lock{displayLock()};
-    EventSource& source = *static_cast<EventSource*>(event.source);
-    if (source.lost) return;
-    if (!event.repeatsText()) source.postStarted = posix::MonotonicClock::now();
-    switch (event.kind) {
-        case EventRecord::Kind::mouse:
-            return postMouse(source, event.mouseType, event.button, event.at);
-        case EventRecord::Kind::scroll:
-            return postScroll(source, event.verticalLines, event.horizontalLines);
-        case EventRecord::Kind::key:
-            return postKey(source, event);
+Posting::Posting(platform::EventSource& handle) : lock{displayLock()} {
+    auto& own = static_cast<EventSource&>(handle);
+    if (own.lost) return;
+    own.postStarted = posix::MonotonicClock::now();
+    source = &own;
+}
+
+std::optional<display::PressedKeys> pressCombination(EventSource& source, KeySym keysym,
+                                                     std::span<const display::Modifier> modifiers) {
+    followNewKeymap(source.display, source.keymap, source.spares);
+    std::optional<display::PressedKeys> pressed;
+    if (keysym != NoSymbol) pressed = pressWithModifiers(source, keysym, modifiers);
+    XSync(source.display, False);
+    restoreWhenIdle(source);
+    return pressed;
+}
+
+void releaseCombination(EventSource& source, const display::PressedKeys& keys) {
+    followNewKeymap(source.display, source.keymap, source.spares);
+    const auto key = static_cast<KeyCode>(keys.key);
+    releaseKey(source, key);
+    notePressed(source.spares, key, 0);
+    for (auto modifier = keys.modifierKeys.rbegin(); modifier != keys.modifierKeys.rend();
+         ++modifier) {
+        releaseKey(source, static_cast<KeyCode>(*modifier));
     }
+    XSync(source.display, False);
+    restoreWhenIdle(source);
 }
 
 }  // namespace platform::x11

@@ -49,24 +49,18 @@ void notches(EventSource& source, int32_t lines, unsigned positive, unsigned neg
 
 }  // namespace
 
-void postMouse(EventSource& source, MouseType type, MouseButton button, Point at) {
-    const PointerPlace place{rootCoordinate(at.x), rootCoordinate(at.y)};
+void postMotion(EventSource& source, Point at) {
+    moveTo(source, {rootCoordinate(at.x), rootCoordinate(at.y)});
+    XSync(source.display, False);
+}
+
+void postButton(EventSource& source, MouseButton button, bool down, Point at) {
+    moveIfElsewhere(source, {rootCoordinate(at.x), rootCoordinate(at.y)});
     const unsigned number = button == MouseButton::right ? rightButton : leftButton;
-    switch (type) {
-        case MouseType::moved:
-        case MouseType::leftDragged:
-            moveTo(source, place);
-            break;
-        case MouseType::leftDown:
-        case MouseType::rightDown:
-            moveIfElsewhere(source, place);
-            pressButton(source, number);
-            break;
-        case MouseType::leftUp:
-        case MouseType::rightUp:
-            moveIfElsewhere(source, place);
-            releaseButton(source, number);
-            break;
+    if (down) {
+        pressButton(source, number);
+    } else {
+        releaseButton(source, number);
     }
     XSync(source.display, False);
 }

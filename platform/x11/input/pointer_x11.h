@@ -12,9 +12,9 @@ namespace platform::x11 {
 // hours. 1000 lines is far beyond any page.
 constexpr int32_t maxNotchesPerWheel = 1000;
 
-// The button comes from the event as the input rules made it; the type says only whether it goes
-// down or up.
-void postMouse(EventSource& source, MouseType type, MouseButton button, Point at);
+void postMotion(EventSource& source, Point at);
+// The pointer goes to the point first when it is not there.
+void postButton(EventSource& source, MouseButton button, bool down, Point at);
 // Vertical lines (positive up) and horizontal lines (positive left).
 void postScroll(EventSource& source, int32_t vertical, int32_t horizontal);
 

@@ -251,17 +251,18 @@ std::vector<KeyCode> applyKeys(Display* display, Keymap& keymap, SparePool& pool
 }
 
 // What runs that ended without cleaning up left lent, given back as the record says it was.
-// Which runs are gone is found before the grab, one round trip each; a run that is gone stays
-// gone, so the grab only reads the record again and rewrites it.
+// Which runs are gone is found before the grab, in one round trip; a run that is gone stays gone,
+// so the grab only reads the record again and rewrites it.
 bool restoreAbandoned(Display* display, Keymap& keymap, SparePool& pool) {
     std::set<Window> owners;
     for (const Loan& loan : takeLoans(display, askLoans(display, pool.record))) {
         owners.insert(loan.owner);
     }
     for (Window run : otherRuns(display, pool.record)) owners.insert(run);
+    const std::set<Window> alive = liveRuns(display, pool.record, {owners.begin(), owners.end()});
     std::set<Window> gone;
     for (Window owner : owners) {
-        if (!runIsAlive(display, pool.record, owner)) gone.insert(owner);
+        if (!alive.count(owner)) gone.insert(owner);
     }
     if (gone.empty()) return false;
     bool restored = false;

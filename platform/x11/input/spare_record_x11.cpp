@@ -76,13 +76,27 @@ std::vector<Loan> parseLoans(const uint32_t* values, std::size_t count) {
     return loans;
 }
 
-std::vector<uint32_t> takeValues(Display* display, RecordRead read) {
+// Asked through XCB, whose reply carries the request's error: a window that is gone is an answer
+// to the question, not a fault for the error handler to report.
+RecordRead askProperty(Display* display, Window window, Atom name, uint32_t longest) {
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(XGetXCBConnection(display), 0, static_cast<xcb_window_t>(window), name,
+                         XCB_ATOM_INTEGER, 0, longest);
+    return {cookie.sequence, true};
+}
+
+// `exists`: the property is there, as the record writes it.
+std::vector<uint32_t> takeValues(Display* display, RecordRead read, bool* exists = nullptr) {
+    if (exists) *exists = false;
     if (!read.asked) return {};
+    xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(XGetXCBConnection(display), {read.sequence}, nullptr);
+        xcb_get_property_reply(XGetXCBConnection(display), {read.sequence}, &error);
+    std::free(error);
     if (!reply) return {};
     std::vector<uint32_t> values;
     if (reply->type == XCB_ATOM_INTEGER && reply->format == 32) {
+        if (exists) *exists = true;
         const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
         // The length is in bytes.
         values.assign(data, data + xcb_get_property_value_length(reply) / 4);
@@ -109,10 +123,7 @@ void registerRun(Display* display, SpareRecord& record) {
 
 RecordRead askLoans(Display* display, SpareRecord& record) {
     internNames(display, record);
-    xcb_connection_t* connection = XGetXCBConnection(display);
-    const xcb_get_property_cookie_t cookie = xcb_get_property(
-        connection, 0, DefaultRootWindow(display), record.name, XCB_ATOM_INTEGER, 0, 1 << 20);
-    return {cookie.sequence, true};
+    return askProperty(display, DefaultRootWindow(display), record.name, 1 << 20);
 }
 
 std::vector<Loan> takeLoans(Display* display, RecordRead read) {
@@ -137,12 +148,22 @@ void writeLoans(Display* display, SpareRecord& record, const std::vector<Loan>& 
 
 // A run's owner window is alive while it exists and carries the record's property: a window id
 // that the server has handed to another client since is not taken for the run's.
-bool runIsAlive(Display* display, SpareRecord& record, Window owner) {
+std::set<Window> liveRuns(Display* display, SpareRecord& record,
+                          const std::vector<Window>& owners) {
     internNames(display, record);
-    if (owner == record.owner) return true;
-    bool exists = false;
-    readValues(display, owner, record.name, exists);
-    return exists;
+    std::vector<std::pair<Window, RecordRead>> asked;
+    for (Window owner : owners) {
+        if (owner != record.owner)
+            asked.emplace_back(owner, askProperty(display, owner, record.name, 1));
+    }
+    std::set<Window> live;
+    if (record.owner) live.insert(record.owner);
+    for (const auto& [owner, read] : asked) {
+        bool exists = false;
+        takeValues(display, read, &exists);
+        if (exists) live.insert(owner);
+    }
+    return live;
 }
 
 std::vector<Window> otherRuns(Display* display, SpareRecord& record) {
@@ -160,10 +181,7 @@ std::vector<Window> otherRuns(Display* display, SpareRecord& record) {
 
 RecordRead askRuns(Display* display, SpareRecord& record) {
     internNames(display, record);
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(XGetXCBConnection(display), 0, DefaultRootWindow(display), record.runs,
-                         XCB_ATOM_INTEGER, 0, 1 << 20);
-    return {cookie.sequence, true};
+    return askProperty(display, DefaultRootWindow(display), record.runs, 1 << 20);
 }
 
 void dropRuns(Display* display, SpareRecord& record, RecordRead read,
@@ -187,16 +205,19 @@ void recordHeld(Display* display, SpareRecord& record, const std::vector<KeyCode
     writeValues(display, record.owner, record.held, values);
 }
 
-Held heldBy(Display* display, SpareRecord& record, Window owner) {
+Held heldBy(Display* display, SpareRecord& record, const std::vector<Window>& owners) {
     internNames(display, record);
-    bool exists = false;
-    const std::vector<long> values = readValues(display, owner, record.held, exists);
+    std::vector<RecordRead> asked;
+    for (Window owner : owners) asked.push_back(askProperty(display, owner, record.held, 1 << 20));
     Held held;
-    for (std::size_t i = 0; i + 2 <= values.size(); i += 2) {
-        if (values[i] == 0 && values[i + 1] >= 8 && values[i + 1] <= 255) {
-            held.keys.push_back(static_cast<KeyCode>(values[i + 1]));
-        } else if (values[i] == 1 && values[i + 1] > 0) {
-            held.buttons.push_back(static_cast<unsigned>(values[i + 1]));
+    for (const RecordRead& read : asked) {
+        const std::vector<uint32_t> values = takeValues(display, read);
+        for (std::size_t i = 0; i + 2 <= values.size(); i += 2) {
+            if (values[i] == 0 && values[i + 1] >= 8 && values[i + 1] <= 255) {
+                held.keys.push_back(static_cast<KeyCode>(values[i + 1]));
+            } else if (values[i] == 1 && values[i + 1] > 0) {
+                held.buttons.push_back(static_cast<unsigned>(values[i + 1]));
+            }
         }
     }
     return held;

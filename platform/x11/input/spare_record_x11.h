@@ -66,8 +66,10 @@ std::vector<Loan> takeLoans(Display* display, RecordRead read);
 // Replaces the record; an empty one is removed.
 void writeLoans(Display* display, SpareRecord& record, const std::vector<Loan>& loans);
 
-// Whether the owner window still belongs to a live run (a round trip).
-bool runIsAlive(Display* display, SpareRecord& record, Window owner);
+// Which of the owner windows still belong to live runs, this run's included, asked together in
+// one round trip. A window that is gone is the expected answer for a dead run, and its error is
+// taken here rather than reported as a fault.
+std::set<Window> liveRuns(Display* display, SpareRecord& record, const std::vector<Window>& owners);
 
 // The owners of the runs listed on the display, this one's left out.
 std::vector<Window> otherRuns(Display* display, SpareRecord& record);
@@ -83,7 +85,8 @@ struct Held {
 };
 void recordHeld(Display* display, SpareRecord& record, const std::vector<KeyCode>& keys,
                 const std::vector<unsigned>& buttons);
-// What another live run holds, read from its owner window.
-Held heldBy(Display* display, SpareRecord& record, Window owner);
+// What the runs hold together, read from their owner windows in one round trip; a run that has
+// gone meanwhile holds nothing.
+Held heldBy(Display* display, SpareRecord& record, const std::vector<Window>& owners);
 
 }  // namespace platform::x11

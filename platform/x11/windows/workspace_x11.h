@@ -1,5 +1,5 @@
-// What the workspace asks of the X11 backend, as the session hands it on: the running
-// applications are the processes owning top-level client windows.
+// What the X11 server answers for the workspace: the running applications are the processes
+// owning top-level client windows.
 #pragma once
 
 #include "platform/freedesktop/app_windows.h"

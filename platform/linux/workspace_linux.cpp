@@ -1,34 +1,34 @@
-// The running applications on Linux: each backend lists them as snapshots of their windows,
-// taken afresh for every call, and brings one forward; their records are the same for both.
-// Bundles, folders and launching are the freedesktop backend's whatever the session.
+// The running applications on Linux: the chosen display server lists them as snapshots of their
+// windows, taken afresh for every call, and brings one forward; their records are the same for
+// every server. Bundles, folders and launching are the freedesktop backend's whatever the server.
 #include "platform/freedesktop/app_windows.h"
-#include "platform/session/handles_session.h"
-#include "platform/session/session.h"
-#include "platform/wayland/workspace_wayland.h"
+#include "platform/linux/servers_linux.h"
 #include "platform/workspace.h"
-#include "platform/x11/windows/workspace_x11.h"
 
 namespace platform {
 
-namespace {
-
-struct SnapshotApp : RunningApplication {
-    explicit SnapshotApp(freedesktop::AppSnapshot s) : snapshot(std::move(s)) {}
+struct RunningApplication {
     freedesktop::AppSnapshot snapshot;
 };
 
-const freedesktop::AppSnapshot& of(const RunningApplication& app) {
-    return static_cast<const SnapshotApp&>(app).snapshot;
-}
+namespace {
+
+const freedesktop::AppSnapshot& of(const RunningApplication& app) { return app.snapshot; }
 
 std::vector<freedesktop::AppSnapshot> snapshots() {
-    return session::onWayland() ? wayland::runningAppSnapshots() : x11::runningAppSnapshots();
+    display::DisplayServer* server = linuxos::server();
+    if (!server) return {};
+    return server->runningApps();
+}
+
+RunningApp recordOf(freedesktop::AppSnapshot snapshot) {
+    return std::make_shared<RunningApplication>(RunningApplication{std::move(snapshot)});
 }
 
 template <typename Wanted>
 RunningApp firstApp(Wanted wanted) {
     for (freedesktop::AppSnapshot& app : snapshots()) {
-        if (wanted(app)) return std::make_shared<SnapshotApp>(std::move(app));
+        if (wanted(app)) return recordOf(std::move(app));
     }
     return nullptr;
 }
@@ -37,9 +37,7 @@ RunningApp firstApp(Wanted wanted) {
 
 std::vector<RunningApp> runningApplications() {
     std::vector<RunningApp> apps;
-    for (freedesktop::AppSnapshot& app : snapshots()) {
-        apps.push_back(std::make_shared<SnapshotApp>(std::move(app)));
-    }
+    for (freedesktop::AppSnapshot& app : snapshots()) apps.push_back(recordOf(std::move(app)));
     return apps;
 }
 
@@ -66,9 +64,9 @@ std::optional<Url> bundleUrl(const RunningApplication& app) {
     return Url{*of(app).bundlePath};
 }
 
-// Neither X nor Wayland has activation options.
+// No Linux display server has activation options.
 void activate(const RunningApplication& app, uint64_t) {
-    session::onWayland() ? wayland::activate(of(app)) : x11::activate(of(app));
+    if (display::DisplayServer* server = linuxos::server()) server->activate(of(app));
 }
 
 }  // namespace platform

@@ -1,14 +1,12 @@
 // Accessibility on Linux. The focused element comes from the accessibility bus, in the
 // application that owns the active window; the element under a point is the top-level window
 // there, which knows its owner and nothing else. Which windows those are, and whether the helper
-// is trusted, the session's backend tells.
+// is trusted, the chosen display server tells.
 #include <string>
 
 #include "platform/accessibility.h"
 #include "platform/freedesktop/atspi_focus.h"
-#include "platform/session/session.h"
-#include "platform/wayland/accessibility_wayland.h"
-#include "platform/x11/windows/elements_x11.h"
+#include "platform/linux/servers_linux.h"
 
 namespace platform {
 
@@ -26,8 +24,9 @@ const std::string secureTextField = "AXSecureTextField";
 const std::string passwordText = "password text";
 
 int copyFocusedElement(AccessibilityObject** value) {
-    const session::ActiveOwner owner =
-        session::onWayland() ? wayland::activeWindowOwner() : x11::activeWindowOwner();
+    display::DisplayServer* server = linuxos::server();
+    if (!server) return cannotComplete;
+    const display::ActiveOwner owner = server->activeWindowOwner();
     if (owner.status != axSuccess) return owner.status;
     std::optional<std::string> role =
         freedesktop::focusedRoleInProcess(owner.pid, owner.displayNamesBus);
@@ -39,14 +38,15 @@ int copyFocusedElement(AccessibilityObject** value) {
 
 }  // namespace
 
-// Trusted where the events will arrive. In a Wayland session whose compositor takes no virtual
-// devices, events go to the X server alone, which reaches none of the Wayland applications:
-// then the helper is not trusted, whatever that server says.
+// Trusted where the events will arrive. In a session whose own display server could not be
+// served (a Wayland compositor that takes no virtual devices), the events go to a server that
+// reaches none of the session's applications: then the helper is not trusted, whatever that
+// server says.
 bool isProcessTrusted() {
-    if (session::onWayland()) return wayland::isProcessTrusted();
-    return !session::inWaylandSession() && x11::isProcessTrusted();
+    display::DisplayServer* server = linuxos::server();
+    return server && !linuxos::passedOver() && server->isProcessTrusted();
 }
-// Neither X11 nor Wayland has a permission to ask for.
+// No Linux display server has a permission to ask for.
 bool isProcessTrustedWithPrompt() { return isProcessTrusted(); }
 
 AccessibilityObject* createSystemWideElement() { return new AccessibilityObject; }
@@ -69,8 +69,9 @@ int copyElementAtPosition(AccessibilityObject* systemWide, float x, float y,
                           AccessibilityObject** element) {
     *element = nullptr;
     if (!systemWide) return cannotComplete;
-    const std::optional<std::optional<int32_t>> owner =
-        session::onWayland() ? wayland::windowOwnerAt(x, y) : x11::windowOwnerAt(x, y);
+    display::DisplayServer* server = linuxos::server();
+    if (!server) return cannotComplete;
+    const std::optional<std::optional<int32_t>> owner = server->windowOwnerAt(x, y);
     if (!owner) return cannotComplete;
     *element = new AccessibilityObject{AccessibilityObject::element, *owner, {}, {}};
     return axSuccess;

@@ -1,0 +1,66 @@
+#include "platform/linux/servers_linux.h"
+
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "platform/trace.h"
+#include "platform/wayland/display_server_wayland.h"
+#include "platform/x11/display_server_x11.h"
+
+namespace platform::linuxos {
+
+namespace {
+
+// The display servers in the order they are tried. Wayland first: a Wayland session usually runs
+// an X server too, whose events would reach only the applications on it. X11 last, as the last
+// resort, which serves also without a display.
+constexpr display::OpenDisplayServer order[] = {
+    wayland::openDisplayServer,
+    x11::openDisplayServer,
+};
+
+struct Choice {
+    std::unique_ptr<display::DisplayServer> server;
+    bool passedOver = false;
+};
+
+// The choice is traced when there was one to make: when a server before the chosen one said why
+// it could not serve, or when the chosen one is not the last resort.
+void traceChoice(const display::DisplayServer& server, bool last, const std::string& refusal) {
+    if (!tracing() || (last && refusal.empty())) return;
+    std::string line = "session " + std::string(server.name());
+    if (!refusal.empty()) line += ": " + refusal;
+    trace(line);
+}
+
+Choice choose() {
+    Choice choice;
+    std::string refusal;
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        display::Opening opening = order[i]();
+        if (opening.server) {
+            traceChoice(*opening.server, i + 1 == std::size(order), refusal);
+            choice.server = std::move(opening.server);
+            return choice;
+        }
+        if (!opening.refusal.empty()) {
+            choice.passedOver = true;
+            if (refusal.empty()) refusal = std::move(opening.refusal);
+        }
+    }
+    return choice;
+}
+
+const Choice& chosen() {
+    static const Choice choice = choose();
+    return choice;
+}
+
+}  // namespace
+
+display::DisplayServer* server() { return chosen().server.get(); }
+
+bool passedOver() { return chosen().passedOver; }
+
+}  // namespace platform::linuxos
