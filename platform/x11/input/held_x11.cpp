@@ -49,6 +49,21 @@ void releaseButton(EventSource& source, unsigned button) {
     record(source);
 }
 
+void strokeKey(EventSource& source, const std::vector<KeyCode>& levelKeys, KeyCode keycode) {
+    const std::size_t before = source.heldKeys.size();
+    source.heldKeys.insert(source.heldKeys.end(), levelKeys.begin(), levelKeys.end());
+    source.heldKeys.push_back(keycode);
+    record(source);
+    for (KeyCode key : levelKeys) XTestFakeKeyEvent(source.display, key, True, CurrentTime);
+    XTestFakeKeyEvent(source.display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(source.display, keycode, False, CurrentTime);
+    for (auto key = levelKeys.rbegin(); key != levelKeys.rend(); ++key) {
+        XTestFakeKeyEvent(source.display, *key, False, CurrentTime);
+    }
+    source.heldKeys.resize(before);
+    record(source);
+}
+
 void releaseHeld(EventSource& source) {
     while (!source.heldKeys.empty()) releaseKey(source, source.heldKeys.back());
     while (!source.heldButtons.empty()) releaseButton(source, source.heldButtons.back());
