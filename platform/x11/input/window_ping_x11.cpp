@@ -30,6 +30,29 @@ bool connect(WindowPing& ping, const char* displayName) {
     return true;
 }
 
+// The top-level window that holds the keyboard focus, for a display without a window manager to
+// name the active one: the focus window itself, or its ancestor just below the root.
+Window focusedTopLevel(WindowPing& ping) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(ping.display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return 0;
+    if (focus == ping.focus) return ping.focusTopLevel;
+    const Window root = DefaultRootWindow(ping.display);
+    Window window = focus;
+    for (int depth = 0; depth < 32 && window != root; ++depth) {
+        Window parent = 0, top = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(ping.display, window, &top, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root) break;
+        window = parent;
+    }
+    ping.focus = focus;
+    ping.focusTopLevel = window == root ? 0 : window;
+    return ping.focusTopLevel;
+}
+
 Window activeWindow(WindowPing& ping) {
     Atom type = 0;
     int format = 0;
@@ -42,7 +65,7 @@ Window activeWindow(WindowPing& ping) {
         window = static_cast<Window>(*reinterpret_cast<long*>(data));
     }
     if (data) XFree(data);
-    return window;
+    return window ? window : focusedTopLevel(ping);
 }
 
 bool takesPings(WindowPing& ping, Window window) {

@@ -18,10 +18,14 @@ struct WindowPing {
     Atom protocols = 0;
     Atom ping = 0;
     long stamp = 0;
+    // The last focus window found without a window manager, and the top-level window it is in.
+    Window focus = 0;
+    Window focusTopLevel = 0;
 };
 
-// Pings the active window and waits for its answer, at most `limit`. False when there is no
-// active window, it does not take part in the protocol, or it does not answer in time.
+// Pings the active window (without a window manager, the top-level window with the keyboard
+// focus) and waits for its answer, at most `limit`. False when there is no such window, it does
+// not take part in the protocol, or it does not answer in time.
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
                           std::chrono::milliseconds limit);
 
