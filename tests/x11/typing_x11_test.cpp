@@ -68,8 +68,8 @@ TEST_F(TypingX11Test, GtkTextViewReceivesExactlyTheText) {
     }
 }
 
-// Qt 5 answers pings only through the window manager, if at all: the reuse age alone decides
-// when a spare is rebound, and the text arrives exactly all the same.
+// Qt 5 sends its answers to pings for those who watch the root window's structure, GTK for its
+// substructure: spares rebound on Qt's answers carry the long mixed text exactly.
 TEST_F(TypingX11Test, QtTextEditReceivesExactlyTheMixedText) {
     const std::string before = keymap();
     auto probe = std::make_unique<support::ChildProcess>(

@@ -92,9 +92,10 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
     const Window window = activeWindow(ping);
     if (!window || !takesPings(ping, window)) return false;
     const Window root = DefaultRootWindow(ping.display);
-    // The answer goes to the root window for its substructure; those events are asked for only
-    // while waiting, so that no others pile up in between.
-    XSelectInput(ping.display, root, SubstructureNotifyMask);
+    // The answer goes to the root window, sent for those who watch its substructure (GTK) or its
+    // structure (Qt) besides the window manager; those events are asked for only while waiting,
+    // so that no others pile up in between.
+    XSelectInput(ping.display, root, SubstructureNotifyMask | StructureNotifyMask);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
