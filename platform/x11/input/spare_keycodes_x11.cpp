@@ -187,17 +187,44 @@ bool lentByAnother(const std::vector<Loan>& loans, Window owner, KeyCode keycode
     });
 }
 
+// Binds keys this helper has lent already and still holds anew, without a server grab: the
+// record stays as it is, and no other run touches a key on another's record. False, with
+// nothing sent, when another client has changed one of them since: the grab sorts that out.
+bool rebindLent(Display* display, Keymap& keymap, const std::vector<SpareKey*>& changed) {
+    XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd);
+    const bool held = xkb && xkb->map && xkb->server &&
+                      std::all_of(changed.begin(), changed.end(),
+                                  [&](const SpareKey* key) { return holdsBinding(xkb, *key); });
+    if (held) {
+        std::vector<KeyCode> sent;
+        for (SpareKey* key : changed) {
+            bindKey(xkb, *key);
+            key->onServer = key->bound;
+            sent.push_back(key->keycode);
+        }
+        sendKeys(display, keymap, xkb, sent);
+    }
+    if (xkb) XkbFreeKeyboard(xkb, 0, True);
+    if (held) XSync(display, False);
+    return held;
+}
+
 // Applies the pool's bindings of `changed` keys to the server, and gives `restored` keys their
-// state from before. Under one server grab the record and the map are read (one round trip
-// together), each key not yet lent is claimed only if it is free and in nobody else's entry, and
-// the record is written before the keymap when lending, after it when giving back. Nothing else
-// waits inside the grab, so that a helper stopped in the middle holds the display for as short
-// a time as it can. Answers the keys that could not be claimed or that another client changed.
+// state from before. Keys already lent are bound again without a grab while they hold this
+// helper's binding. Otherwise, under one server grab, the record and the map are read (one round
+// trip together), each key not yet lent is claimed only if it is free and in nobody else's
+// entry, and the record is written before the keymap when lending, after it when giving back.
+// Nothing else waits inside the grab, so that a helper stopped in the middle holds the display
+// for as short a time as it can, and as seldom. Answers the keys that could not be claimed or
+// that another client changed.
 std::vector<KeyCode> applyKeys(Display* display, Keymap& keymap, SparePool& pool,
                                const std::vector<SpareKey*>& changed,
                                const std::vector<SpareKey*>& restored) {
     std::vector<KeyCode> refused;
     if (changed.empty() && restored.empty()) return refused;
+    const bool lendsNone =
+        std::all_of(changed.begin(), changed.end(), [](const SpareKey* key) { return key->lent; });
+    if (restored.empty() && lendsNone && rebindLent(display, keymap, changed)) return refused;
     const Window owner = pool.record.owner;
     XGrabServer(display);
     const RecordRead read = askLoans(display, pool.record);
