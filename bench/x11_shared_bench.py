@@ -2,19 +2,28 @@
 """Typing on a shared X display: the long mixed text into Qt 5 beside GTK, 160 units outside the
 keymap into GTK beside a fixed floor, and two helpers typing at once beside each one alone.
 
-Usage: x11_shared_bench.py HELPER [REPEATS]   (HELPER: build/input-helper; REPEATS default 5)
+Usage: x11_shared_bench.py HELPER [REPEATS] [STOPS]
+  (HELPER: build/input-helper; REPEATS default 5; STOPS default 1500)
 Times are medians from writing a request to reading its reply, on a private Xvfb, once without a
 window manager (as the tests run) and once with openbox (as a desktop runs). Every run starts
 with the spare keycodes given back. A run counts as exact when the application received exactly
 the text; with two helpers typing into one GTK text view, each helper's characters are picked out
-of what arrived and must be its text, in its order.
+of what arrived and must be its text, in its order. Last, a helper typing without end is stopped
+(SIGSTOP) STOPS times at random moments: a stop froze the display when a round trip of another
+connection did not come back within 500 ms while the helper was stopped (inside a server grab);
+a stop outside a grab lets that round trip answer at once, so the long wait only tells load apart.
 """
 import json
+import os
+import random
+import signal
 import statistics
 import subprocess
 import sys
 import threading
 import time
+
+from Xlib import display as xdisplay
 
 from x11_end_to_end import OUTSIDE, units
 from xsession import HERE, Helper, Lines, Probe, Xvfb
@@ -116,7 +125,46 @@ def at_once(helpers, texts):
     return times
 
 
-def session_rows(binary, repeats, window_manager):
+def frozen_stops(binary, env, display_name, stops):
+    """How many of the random stops of a typing helper froze the display."""
+    gtk = Probe(env)
+    helper = Helper([binary], env)
+    other = xdisplay.Display(display_name)
+    done = threading.Event()
+
+    def type_on():
+        line = json.dumps({"id": 1, "cmd": "type", "text": OUTSIDE}, ensure_ascii=False)
+        while not done.is_set():
+            helper.ask(line)
+            gtk.text()
+
+    typing = threading.Thread(target=type_on)
+    typing.start()
+    time.sleep(0.3)
+    frozen = 0
+    for _ in range(stops):
+        time.sleep(random.uniform(0.0, 0.03))
+        os.kill(helper.process.pid, signal.SIGSTOP)
+        answered = threading.Event()
+
+        def round_trip():
+            other.get_input_focus()
+            answered.set()
+
+        asking = threading.Thread(target=round_trip)
+        asking.start()
+        frozen += not answered.wait(0.5)
+        os.kill(helper.process.pid, signal.SIGCONT)
+        asking.join()
+    done.set()
+    typing.join()
+    other.close()
+    helper.close()
+    gtk.close()
+    return frozen
+
+
+def session_rows(binary, repeats, window_manager, stops):
     xvfb = Xvfb()
     wm = None
     if window_manager:
@@ -175,6 +223,10 @@ def session_rows(binary, repeats, window_manager):
             rows.append((f"helper {i + 1}, the same with the other typing at once", f"{t:.0f}",
                          f"{right_together}/{repeats}", f"<= 2 x alone ({2 * a:.0f})",
                          f"{t / a:.2f} x", t <= 2 * a))
+        if stops:
+            frozen = frozen_stops(binary, env, xvfb.display, stops)
+            rows.append(("random stops of a typing helper that froze the display", str(frozen),
+                         f"of {stops}", "0", "-", frozen == 0))
     finally:
         if wm:
             wm.kill()
@@ -186,13 +238,14 @@ def session_rows(binary, repeats, window_manager):
 def main():
     binary = sys.argv[1]
     repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    stops = int(sys.argv[3]) if len(sys.argv) > 3 else 1500
     assert units(OUTSIDE) == 160 and all(units(text_of(n)) == 160 for n in range(2))
     print(f"{repeats} runs each, medians in ms, from writing the request to reading the reply")
     for window_manager in (False, True):
         print(f"\nXvfb {'with openbox' if window_manager else 'without a window manager'}")
         print("| typing | ms | exact | limit | ratio | within |")
         print("|---|---|---|---|---|---|")
-        for row in session_rows(binary, repeats, window_manager):
+        for row in session_rows(binary, repeats, window_manager, stops):
             *cells, within = row
             mark = "" if within is None else ("yes" if within else "NO")
             print("| " + " | ".join(cells) + f" | {mark} |", flush=True)
