@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "input/keys.h"
+#include "input/modifiers.h"
 #include "input/post.h"
 #include "platform/events.h"
 #include "platform/sleep.h"
@@ -11,34 +12,6 @@
 namespace input {
 
 namespace {
-
-// Splits at every "+" that stands as a character of its own: a "+" carrying a combining mark
-// is part of a larger character, not a separator. Empty pieces are dropped. Names are matched
-// under canonical equivalence, so each piece comes in its decomposed form; every name is ASCII
-// and so already in that form.
-std::vector<std::string> splitPieces(const std::string& text) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (const std::string& character : platform::graphemeClusters(text)) {
-        if (character == "+") {
-            if (!piece.empty()) pieces.push_back(platform::canonicalForm(piece));
-            piece.clear();
-        } else {
-            piece += character;
-        }
-    }
-    if (!piece.empty()) pieces.push_back(platform::canonicalForm(piece));
-    return pieces;
-}
-
-std::optional<uint64_t> modifierFlagOf(const std::string& name) {
-    if (name == "cmd") return platform::eventFlag::command;
-    if (name == "ctrl") return platform::eventFlag::control;
-    if (name == "alt") return platform::eventFlag::alternate;
-    if (name == "shift") return platform::eventFlag::shift;
-    if (name == "fn") return platform::eventFlag::secondaryFn;
-    return std::nullopt;
-}
 
 platform::EventPtr sendKey(uint16_t code, bool keyDown, uint64_t flags) {
     platform::EventPtr event{platform::createKeyboardEvent(source, code, keyDown)};

@@ -1,5 +1,6 @@
 #include "input/pointer.h"
 
+#include "input/modifiers.h"
 #include "input/post.h"
 #include "platform/events.h"
 #include "platform/sleep.h"
@@ -23,40 +24,57 @@ struct ButtonEvents {
     MouseButton button;
     MouseType down;
     MouseType up;
+    MouseType dragged;
 };
 
-constexpr ButtonEvents leftButton{MouseButton::left, MouseType::leftDown, MouseType::leftUp};
-constexpr ButtonEvents rightButton{MouseButton::right, MouseType::rightDown, MouseType::rightUp};
+constexpr ButtonEvents leftButton{MouseButton::left, MouseType::leftDown, MouseType::leftUp,
+                                  MouseType::leftDragged};
+constexpr ButtonEvents rightButton{MouseButton::right, MouseType::rightDown, MouseType::rightUp,
+                                   MouseType::rightDragged};
+constexpr ButtonEvents middleButton{MouseButton::center, MouseType::otherDown, MouseType::otherUp,
+                                    MouseType::otherDragged};
+
+const ButtonEvents& clickButton(const std::string& name) {
+    if (name == "right") return rightButton;
+    if (name == "middle") return middleButton;
+    return leftButton;
+}
 
 }  // namespace
 
-void click(Point at, const std::string& button, int64_t count) {
-    const ButtonEvents& b = button == "right" ? rightButton : leftButton;
-    mouse(MouseType::moved, at, b.button);
+void click(Point at, const std::string& button, int64_t count, uint64_t flags) {
+    const ButtonEvents& b = clickButton(button);
+    holdModifiers(flags, true);
+    mouse(MouseType::moved, at, b.button, 1, flags);
     platform::sleepMicroseconds(settleAfterMove);
     const int64_t clicks = count < 2 ? 1 : count > 3 ? 3 : count;
     for (int64_t i = 1; i <= clicks; ++i) {
-        mouse(b.down, at, b.button, i);
+        mouse(b.down, at, b.button, i, flags);
         platform::sleepMicroseconds(pressHold);
-        mouse(b.up, at, b.button, i);
+        mouse(b.up, at, b.button, i, flags);
         platform::sleepMicroseconds(betweenClicks);
     }
+    holdModifiers(flags, false);
     platform::deliverPosted();
 }
 
-void drag(Point from, Point to) {
-    mouse(MouseType::moved, from, MouseButton::left);
+void drag(Point from, Point to, const std::string& button, uint64_t flags) {
+    // Only the middle button is chosen by name: a drag has always been the left button's.
+    const ButtonEvents& b = button == "middle" ? middleButton : leftButton;
+    holdModifiers(flags, true);
+    mouse(MouseType::moved, from, b.button, 1, flags);
     platform::sleepMicroseconds(settleBeforeDrag);
-    mouse(MouseType::leftDown, from, MouseButton::left);
+    mouse(b.down, from, b.button, 1, flags);
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
     for (int i = 1; i <= dragSteps; ++i) {
         const double t = i / static_cast<double>(dragSteps);
-        mouse(MouseType::leftDragged, {dx * t + from.x, dy * t + from.y}, MouseButton::left);
+        mouse(b.dragged, {dx * t + from.x, dy * t + from.y}, b.button, 1, flags);
         platform::sleepMicroseconds(dragStep);
     }
     // The end point exactly, not the last step point, which rounding may set apart from it.
-    mouse(MouseType::leftUp, to, MouseButton::left);
+    mouse(b.up, to, b.button, 1, flags);
+    holdModifiers(flags, false);
     platform::deliverPosted();
 }
 

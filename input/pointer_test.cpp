@@ -4,12 +4,14 @@
 
 #include "expect.h"
 #include "input/post.h"
+#include "platform/events.h"
 
 namespace input {
 
 namespace {
 
 constexpr int leftDown = 1, leftUp = 2, rightDown = 3, rightUp = 4, moved = 5, dragged = 6;
+constexpr int otherDown = 25, otherUp = 26, otherDragged = 27;
 
 class PointerTest : public testing::Test {
 protected:
@@ -75,7 +77,7 @@ TEST_F(PointerTest, ButtonAndCountChoices) {
         int clicks;
     };
     const Case cases[] = {
-        {"Right", 1, 1}, {"", 1, 1},     {"middle", 1, 1}, {"left", 0, 1},
+        {"Right", 1, 1}, {"", 1, 1},     {"Middle", 1, 1}, {"left", 0, 1},
         {"left", -5, 1}, {"left", 3, 3}, {"left", 7, 3},   {"left", INT64_MIN, 1},
     };
     for (const Case& c : cases) {
@@ -84,6 +86,75 @@ TEST_F(PointerTest, ButtonAndCountChoices) {
         EXPECT_EQ(fake.log, clicks(leftDown, leftUp, 0, 1, 2, c.clicks))
             << "button '" << c.button << "' count " << c.count;
     }
+}
+
+TEST_F(PointerTest, MiddleClickUsesTheOtherButtonsEvents) {
+    click({4, 8}, "middle", 2);
+    EXPECT_EQ(fake.log, clicks(otherDown, otherUp, 2, 4, 8, 2));
+}
+
+// A modifier key's press or release: its event carries the flags held once it is done.
+Log modifierKey(int code, bool down, const char* flags) {
+    return {"key " + std::to_string(code) + (down ? " down" : " up"), std::string("flags ") + flags,
+            "post", "release"};
+}
+
+// What a click's mouse event is when modifiers are held: the flags set after the click state.
+Log withFlags(Log event, const char* flags) {
+    event.insert(event.begin() + 2, std::string("flags ") + flags);
+    return event;
+}
+
+TEST_F(PointerTest, ModifiersAreHeldForTheWholeClick) {
+    using namespace platform::eventFlag;
+    click({5, 6}, "right", 1, shift | command);
+    Log want = modifierKey(55, true, "0x100000");
+    append(want, modifierKey(56, true, "0x120000"));
+    append(want, withFlags(mouseEvent(moved, 5, 6, 1), "0x120000"));
+    want.push_back(sleep(30000));
+    append(want, withFlags(mouseEvent(rightDown, 5, 6, 1), "0x120000"));
+    want.push_back(sleep(20000));
+    append(want, withFlags(mouseEvent(rightUp, 5, 6, 1), "0x120000"));
+    want.push_back(sleep(60000));
+    append(want, modifierKey(56, false, "0x100000"));
+    append(want, modifierKey(55, false, "0x0"));
+    EXPECT_EQ(fake.log, want);
+}
+
+TEST_F(PointerTest, EveryModifierHasItsOwnKey) {
+    using namespace platform::eventFlag;
+    struct Case {
+        uint64_t flag;
+        int code;
+    };
+    const Case cases[] = {
+        {command, 55}, {control, 59}, {alternate, 58}, {shift, 56}, {secondaryFn, 63}};
+    for (const Case& c : cases) {
+        resetFake();
+        click({0, 0}, "left", 1, c.flag);
+        EXPECT_EQ(fake.log.front(), "key " + std::to_string(c.code) + " down");
+        EXPECT_EQ(fake.log[fake.log.size() - 4], "key " + std::to_string(c.code) + " up");
+    }
+}
+
+TEST_F(PointerTest, MiddleDragWithAModifierHoldsItToTheDrop) {
+    drag({0, 0}, {20, 10}, "middle", platform::eventFlag::control);
+    Log want = modifierKey(59, true, "0x40000");
+    append(want, withFlags(mouseEvent(moved, 0, 0, 2), "0x40000"));
+    want.push_back(sleep(40000));
+    append(want, withFlags(mouseEvent(otherDown, 0, 0, 2), "0x40000"));
+    for (int i = 1; i <= 20; ++i) {
+        append(want, withFlags(mouseEvent(otherDragged, i, i / 2.0, 2), "0x40000"));
+        want.push_back(sleep(12000));
+    }
+    append(want, withFlags(mouseEvent(otherUp, 20, 10, 2), "0x40000"));
+    append(want, modifierKey(59, false, "0x0"));
+    EXPECT_EQ(fake.log, want);
+}
+
+TEST_F(PointerTest, OnlyTheMiddleButtonChangesADrag) {
+    drag({0, 0}, {1, 1}, "right");
+    EXPECT_EQ(fake.log[5], "mouse 1 at 0,0 button 0");
 }
 
 TEST_F(PointerTest, DragStepsAsDoubleArithmeticGivesThem) {

@@ -11,10 +11,11 @@ void post(platform::Event* event) {
 }
 
 void mouse(platform::MouseType type, platform::Point at, platform::MouseButton button,
-           int64_t clicks) {
+           int64_t clicks, uint64_t flags) {
     platform::EventPtr event{platform::createMouseEvent(source, type, at, button)};
     if (!event) return;
     platform::setClickState(event.get(), clicks);
+    if (flags) platform::setFlags(event.get(), flags);
     post(event.get());
 }
 

@@ -16,9 +16,9 @@ constexpr uint32_t pressHold = 20000;
 // Posts the event unless it is null; the caller still owns it.
 void post(platform::Event* event);
 
-// Creates a mouse event from `source`, gives it the click state, posts and releases it. A mouse
-// event the platform cannot create is skipped.
+// Creates a mouse event from `source`, gives it the click state and any modifier flags, posts and
+// releases it. A mouse event the platform cannot create is skipped.
 void mouse(platform::MouseType type, platform::Point at, platform::MouseButton button,
-           int64_t clicks = 1);
+           int64_t clicks = 1, uint64_t flags = 0);
 
 }  // namespace input

@@ -20,9 +20,14 @@ enum class MouseType : int {
     rightUp = 4,
     moved = 5,
     leftDragged = 6,
+    rightDragged = 7,
+    // The middle button, and any other past the second.
+    otherDown = 25,
+    otherUp = 26,
+    otherDragged = 27,
 };
 
-enum class MouseButton : int { left = 0, right = 1 };
+enum class MouseButton : int { left = 0, right = 1, center = 2 };
 
 // Modifier flags of keyboard events, with the first platform's values.
 namespace eventFlag {

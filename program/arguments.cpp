@@ -36,9 +36,13 @@ const Command commands[] = {
     {"scroll", {"x", "y", "dx", "dy"}},
     {"type", {"text"}},
     {"key", {"keys"}},
+    {"screens", {}},
+    {"pointer", {}},
 };
 
-constexpr std::string_view clickOptions = " [--count 1|2|3] [--right | --button left|right]";
+constexpr std::string_view clickOptions =
+    " [--count 1|2|3] [--right | --middle | --button left|right|middle] [--modifiers MODS]";
+constexpr std::string_view dragOptions = " [--middle | --button left|middle] [--modifiers MODS]";
 
 bool isTextField(std::string_view field) {
     return field == "text" || field == "keys" || field == "name";
@@ -77,6 +81,7 @@ std::string usageOf(const Command& command) {
             usage += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     if (command.name == "click") usage += clickOptions;
+    if (command.name == "drag") usage += dragOptions;
     return usage;
 }
 
@@ -100,13 +105,16 @@ struct Options {
     std::optional<std::string> trace;
     std::optional<std::string> count;
     std::optional<std::string> button;
+    std::optional<std::string> modifiers;
     bool right = false;
-    std::string firstClickOption;  // for the message when the command is not "click"
+    bool middle = false;
+    std::string firstClickOption;    // for the message when the command is not "click"
+    std::string firstPointerOption;  // the same for options "click" and "drag" share
     std::string error;
 };
 
 bool takesValue(std::string_view option) {
-    return option == "trace" || option == "count" || option == "button";
+    return option == "trace" || option == "count" || option == "button" || option == "modifiers";
 }
 
 // Notes one option; answers false when it is not one.
@@ -119,11 +127,15 @@ bool noteOption(Options& options, const std::string& name, std::optional<std::st
         options.pretty = true;
     } else if (name == "trace") {
         options.trace = std::move(value);
-    } else if (name == "count" || name == "button" || name == "right") {
+    } else if (name == "count" || name == "right") {
         if (options.firstClickOption.empty()) options.firstClickOption = "--" + name;
         if (name == "count") options.count = std::move(value);
-        if (name == "button") options.button = std::move(value);
         if (name == "right") options.right = true;
+    } else if (name == "button" || name == "middle" || name == "modifiers") {
+        if (options.firstPointerOption.empty()) options.firstPointerOption = "--" + name;
+        if (name == "button") options.button = std::move(value);
+        if (name == "middle") options.middle = true;
+        if (name == "modifiers") options.modifiers = std::move(value);
     } else {
         return false;
     }
@@ -183,6 +195,9 @@ Invocation readArguments(const std::vector<std::string>& arguments) {
         if (!options.firstClickOption.empty()) {
             return failure(options.firstClickOption + " needs the click command");
         }
+        if (!options.firstPointerOption.empty()) {
+            return failure(options.firstPointerOption + " needs the click or drag command");
+        }
         return invocation;
     }
 
@@ -191,6 +206,10 @@ Invocation readArguments(const std::vector<std::string>& arguments) {
     if (positionals.size() - 1 != command->fields.size()) return failure(usageOf(*command));
     if (command->name != "click" && !options.firstClickOption.empty()) {
         return failure(options.firstClickOption + " goes with click only");
+    }
+    if (command->name != "click" && command->name != "drag" &&
+        !options.firstPointerOption.empty()) {
+        return failure(options.firstPointerOption + " goes with click or drag only");
     }
 
     nlohmann::json request = {{"cmd", command->name}};
@@ -213,17 +232,29 @@ Invocation readArguments(const std::vector<std::string>& arguments) {
         }
         request["count"] = static_cast<int>(*count);
     }
-    if (options.right) {
-        if (options.button && *options.button != "right") {
-            return failure("--right and --button " + shownArgument(*options.button) + " disagree");
+    for (const auto& [chosen, named] :
+         {std::pair{options.right, "right"}, std::pair{options.middle, "middle"}}) {
+        if (!chosen) continue;
+        if (options.button && *options.button != named) {
+            return failure("--" + std::string(named) + " and --button " +
+                           shownArgument(*options.button) + " disagree");
         }
-        options.button = "right";
+        options.button = named;
     }
     if (options.button) {
-        if (*options.button != "left" && *options.button != "right") {
-            return failure("--button takes left or right, not " + shownArgument(*options.button));
+        const bool drag = command->name == "drag";
+        const std::string& b = *options.button;
+        if (b != "left" && b != "middle" && (drag || b != "right")) {
+            return failure(std::string("--button takes ") +
+                           (drag ? "left or middle" : "left, right or middle") + ", not " +
+                           shownArgument(b));
         }
-        request["button"] = *options.button;
+        request["button"] = b;
+    }
+    if (options.modifiers) {
+        if (!text::isValidUtf8(*options.modifiers))
+            return failure("--modifiers is not valid UTF-8");
+        request["modifiers"] = *options.modifiers;
     }
     invocation.action = Action::oneShot;
     invocation.request = std::move(request);
@@ -238,10 +269,13 @@ const char* const usageText =
 One-shot commands perform one request and print its reply as one JSON line:
   ping  perms  promptAccessibility  frontmost  secureFocus  apps
   appAt X Y               move X Y
-  click X Y [--count 1|2|3] [--right | --button left|right]
-  drag X Y X2 Y2          scroll X Y DX DY      (lines; positive DY scrolls up)
+  click X Y [--count 1|2|3] [--right | --middle | --button left|right|middle]
+            [--modifiers MODS]                 (such as shift or cmd+alt, held for the click)
+  drag X Y X2 Y2 [--middle | --button left|middle] [--modifiers MODS]
+  scroll X Y DX DY        (lines; positive DY scrolls up)
   type TEXT               key KEYS              (such as cmd+shift+t)
   resolve NAME            open NAME
+  screens                 pointer               (the displays; where the pointer is)
 
 Options:
   --pretty        indent the reply

@@ -11,8 +11,10 @@
 #include "apps/lookup.h"
 #include "apps/records.h"
 #include "input/keys.h"
+#include "input/modifiers.h"
 #include "input/pointer.h"
 #include "input/post.h"
+#include "input/screens.h"
 #include "input/typing.h"
 #include "platform/trace.h"
 #include "protocol/errors.h"
@@ -32,6 +34,11 @@ std::string textOf(const Request& r, Key key, std::string_view fallback = {}) {
 
 double numberOf(const Request& r, Key key, double fallback) {
     return numberField(r.fields, key, fallback);
+}
+
+// The modifiers a click or drag holds: none when the field is absent or not a text.
+std::optional<uint64_t> modifiersOf(const Request& r) {
+    return input::modifierFlags(textOf(r, Key::modifiers));
 }
 
 struct Command {
@@ -74,13 +81,18 @@ constexpr Command commands[] = {
          input::mouse(platform::MouseType::moved, point(r), platform::MouseButton::left);
      }},
     {"click",
-     [](const Request& r, Reply&) {
+     [](const Request& r, Reply& reply) {
+         const std::optional<uint64_t> modifiers = modifiersOf(r);
+         if (!modifiers) return fail(reply, errors::unknownCombination);
          input::click(point(r), textOf(r, Key::button, "left"),
-                      toInt64(numberOf(r, Key::count, 1.0)));
+                      toInt64(numberOf(r, Key::count, 1.0)), *modifiers);
      }},
     {"drag",
-     [](const Request& r, Reply&) {
-         input::drag(point(r), {numberOf(r, Key::x2, r.x), numberOf(r, Key::y2, r.y)});
+     [](const Request& r, Reply& reply) {
+         const std::optional<uint64_t> modifiers = modifiersOf(r);
+         if (!modifiers) return fail(reply, errors::unknownCombination);
+         input::drag(point(r), {numberOf(r, Key::x2, r.x), numberOf(r, Key::y2, r.y)},
+                     textOf(r, Key::button, "left"), *modifiers);
      }},
     {"scroll",
      [](const Request& r, Reply&) {
@@ -94,6 +106,16 @@ constexpr Command commands[] = {
     {"key",
      [](const Request& r, Reply& reply) {
          if (!input::pressCombo(textOf(r, Key::keys))) fail(reply, errors::unknownCombination);
+     }},
+    {"screens",
+     [](const Request&, Reply& reply) {
+         addResult(reply, "screens", input::screenLayout());
+     }},
+    {"pointer",
+     [](const Request&, Reply& reply) {
+         const platform::Point at = input::pointerPlace();
+         addResult(reply, "x", at.x);
+         addResult(reply, "y", at.y);
      }},
 };
 

@@ -211,6 +211,59 @@ TEST_F(CommandsTest, DragWithoutAnEndEndsWhereItBegan) {
     EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "mouse 6 at 3,4 button 0"), 20);
 }
 
+TEST_F(CommandsTest, ModifiersOfAClickOrDrag) {
+    struct Case {
+        const char* line;
+        const char* reply;
+        const char* firstEvent;  // nothing posted when null
+    };
+    const Case cases[] = {
+        {R"({"id":1,"cmd":"click","modifiers":"shift"})", R"({"id":1,"ok":true})", "key 56 down"},
+        {R"({"id":1,"cmd":"click","modifiers":"cmd+shift"})", R"({"id":1,"ok":true})",
+         "key 55 down"},
+        {R"({"id":1,"cmd":"drag","modifiers":"alt"})", R"({"id":1,"ok":true})", "key 58 down"},
+        {R"({"id":1,"cmd":"click","modifiers":""})", R"({"id":1,"ok":true})",
+         "mouse 5 at 0,0 button 0"},
+        {R"({"id":1,"cmd":"click","modifiers":7})", R"({"id":1,"ok":true})",
+         "mouse 5 at 0,0 button 0"},
+        {R"({"id":1,"cmd":"click","modifiers":"shift+a"})",
+         R"({"error":"unknown key combination","id":1,"ok":false})", nullptr},
+        {R"({"id":1,"cmd":"drag","modifiers":"Shift"})",
+         R"({"error":"unknown key combination","id":1,"ok":false})", nullptr},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        EXPECT_EQ(answer(c.line), c.reply) << c.line;
+        if (c.firstEvent) {
+            ASSERT_FALSE(fake.log.empty()) << c.line;
+            EXPECT_EQ(fake.log.front(), c.firstEvent) << c.line;
+        } else {
+            EXPECT_TRUE(fake.log.empty()) << c.line;
+        }
+    }
+}
+
+TEST_F(CommandsTest, ScreensListThePrimaryDisplayFirst) {
+    EXPECT_EQ(answer(R"({"id":2,"cmd":"screens"})"), R"({"id":2,"ok":true,"screens":[]})");
+    fake.screens = {{.x = -1280, .y = 0, .width = 1280, .height = 1024, .scale = 1},
+                    {.x = 0, .y = 0, .width = 1440, .height = 900, .scale = 2, .primary = true},
+                    {.x = 1440, .y = -200, .width = 853.5, .height = 480, .scale = 1.5}};
+    EXPECT_EQ(
+        answer(R"({"id":2,"cmd":"screens"})"),
+        R"({"id":2,"ok":true,"screens":[)"
+        R"({"height":900.0,"primary":true,"scale":2.0,"width":1440.0,"x":0.0,"y":0.0},)"
+        R"({"height":1024.0,"primary":false,"scale":1.0,"width":1280.0,"x":-1280.0,"y":0.0},)"
+        R"({"height":480.0,"primary":false,"scale":1.5,"width":853.5,"x":1440.0,"y":-200.0}]})");
+}
+
+TEST_F(CommandsTest, PointerTellsWhereThePointerIs) {
+    fake.pointer = platform::Point{12.5, -3};
+    EXPECT_EQ(answer(R"({"id":3,"cmd":"pointer"})"), R"({"id":3,"ok":true,"x":12.5,"y":-3.0})");
+    EXPECT_EQ(fake.log, (Log{"pointerLocation"}));
+    fake.pointer.reset();
+    EXPECT_EQ(answer(R"({"id":3,"cmd":"pointer"})"), R"({"id":3,"ok":true,"x":0.0,"y":0.0})");
+}
+
 }  // namespace
 
 }  // namespace protocol

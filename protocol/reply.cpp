@@ -292,13 +292,38 @@ bool writeRecord(std::string& out, const apps::AppRecord& record) {
     return true;
 }
 
+// A screen as an object, its keys in the order of their names.
+bool writeScreen(std::string& out, const platform::Screen& screen) {
+    out += "{\"height\":";
+    if (!writeReal(out, screen.height)) return false;
+    out += screen.primary ? ",\"primary\":true,\"scale\":" : ",\"primary\":false,\"scale\":";
+    if (!writeReal(out, screen.scale)) return false;
+    out += ",\"width\":";
+    if (!writeReal(out, screen.width)) return false;
+    out += ",\"x\":";
+    if (!writeReal(out, screen.x)) return false;
+    out += ",\"y\":";
+    if (!writeReal(out, screen.y)) return false;
+    out += '}';
+    return true;
+}
+
 bool writeResult(std::string& out, const ResultValue& value) {
     if (const bool* b = std::get_if<bool>(&value)) {
         out += *b ? "true" : "false";
     } else if (const int* i = std::get_if<int>(&value)) {
         writeInteger(out, *i);
+    } else if (const double* real = std::get_if<double>(&value)) {
+        return writeReal(out, *real);
     } else if (const auto* record = std::get_if<apps::AppRecord>(&value)) {
         return writeRecord(out, *record);
+    } else if (const auto* screens = std::get_if<std::vector<platform::Screen>>(&value)) {
+        out += '[';
+        for (std::size_t i = 0; i < screens->size(); ++i) {
+            if (i) out += ',';
+            if (!writeScreen(out, (*screens)[i])) return false;
+        }
+        out += ']';
     } else {
         out += '[';
         bool first = true;

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "apps/records.h"
+#include "platform/screens.h"
 #include "protocol/request_view.h"
 
 namespace protocol {
 
-// A command's result: a flag, a number, one application's record or a list of them.
-using ResultValue = std::variant<bool, int, apps::AppRecord, std::vector<apps::AppRecord>>;
+// A command's result: a flag, a whole or real number, one application's record or a list of
+// them, or the list of screens.
+using ResultValue = std::variant<bool, int, double, apps::AppRecord, std::vector<apps::AppRecord>,
+                                 std::vector<platform::Screen>>;
 
 // What a command answers besides the request's "id": "ok" true, or false with an error text;
 // and the command's result keys, at most two, kept in the order of their names.

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)toInt32(*number);
         }
     }
-    for (const Key key : {Key::cmd, Key::button, Key::text, Key::keys, Key::name}) {
+    for (const Key key : {Key::cmd, Key::button, Key::text, Key::keys, Key::name, Key::modifiers}) {
         (void)textField(view, key, "fallback");
     }
 

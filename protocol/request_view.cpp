@@ -9,7 +9,8 @@ using json = nlohmann::json;
 namespace {
 
 constexpr std::array<std::string_view, keyCount> keyNames = {
-    "id", "cmd", "x", "y", "x2", "y2", "button", "count", "dx", "dy", "text", "keys", "name",
+    "id",    "cmd", "x",  "y",    "x2",   "y2",   "button",
+    "count", "dx",  "dy", "text", "keys", "name", "modifiers",
 };
 
 Value valueOf(const json& value) {
@@ -67,6 +68,9 @@ std::optional<Key> keyNamed(std::string_view name) {
             break;
         case 6:
             if (is(Key::button)) return Key::button;
+            break;
+        case 9:
+            if (is(Key::modifiers)) return Key::modifiers;
             break;
     }
     return std::nullopt;

@@ -12,8 +12,23 @@
 namespace protocol {
 
 // The keys that some command reads; every other key of a request is ignored.
-enum class Key : std::uint8_t { id, cmd, x, y, x2, y2, button, count, dx, dy, text, keys, name };
-inline constexpr std::size_t keyCount = 13;
+enum class Key : std::uint8_t {
+    id,
+    cmd,
+    x,
+    y,
+    x2,
+    y2,
+    button,
+    count,
+    dx,
+    dy,
+    text,
+    keys,
+    name,
+    modifiers
+};
+inline constexpr std::size_t keyCount = 14;
 
 std::optional<Key> keyNamed(std::string_view name);
 

@@ -18,6 +18,7 @@
 #include "platform/events.h"
 #include "platform/freedesktop/app_windows.h"
 #include "platform/posix/sleep_posix.h"
+#include "platform/screens.h"
 
 namespace platform {
 
@@ -77,7 +78,7 @@ public:
     // event call below takes a source this server made, and posts nothing once the server has
     // gone.
     virtual EventSource* openEventSource() = 0;
-    // `dragging`: a step of a drag, with the left button held.
+    // `dragging`: a step of a drag, with a button held.
     virtual void movePointer(EventSource& source, Point at, bool dragging) = 0;
     // A button goes down or up at a point; the pointer goes there first if it is not there.
     // Toolkits count clicks by time and distance, so a server may ignore `clickCount`.
@@ -86,7 +87,8 @@ public:
     // Lines on each wheel: vertical positive up, horizontal positive left.
     virtual void scrollLines(EventSource& source, int32_t vertical, int32_t horizontal) = 0;
     // Presses the key that types `keysym` without Shift on the US layout (0: none), with the
-    // modifiers' keys first; nothing when the server has no key for it.
+    // modifiers' keys first; nothing when the server has no key for it. When the key is itself
+    // the key of one of the modifiers (a modifier held around a click), it goes down once.
     virtual std::optional<PressedKeys> pressKeys(EventSource& source, uint32_t keysym,
                                                  std::span<const Modifier> modifiers) = 0;
     virtual void releaseKeys(EventSource& source, const PressedKeys& keys) = 0;
@@ -101,6 +103,11 @@ public:
     // one); false when any of them was lost since the last call: a character no key could carry,
     // a connection that broke. True without a source: nothing was posted.
     virtual bool deliverPosted() = 0;
+
+    // The monitors in the server's logical pixels, in the order it lists them, and where the
+    // pointer is (nothing when the server cannot tell).
+    virtual std::vector<Screen> screens() = 0;
+    virtual std::optional<Point> pointerLocation() = 0;
 
     // Running applications: snapshots of their windows, taken afresh for every call.
     virtual std::vector<freedesktop::AppSnapshot> runningApps() = 0;

@@ -59,6 +59,8 @@ public:
     void typeUnits(EventSource&, std::u16string_view) override {}
     std::optional<posix::MonotonicClock::time_point> takePostStarted() override { return {}; }
     bool deliverPosted() override { return true; }
+    std::vector<Screen> screens() override { return {}; }
+    std::optional<Point> pointerLocation() override { return {}; }
     std::vector<freedesktop::AppSnapshot> runningApps() override { return {}; }
     void activate(const freedesktop::AppSnapshot&) override {}
     bool isProcessTrusted() override { return true; }

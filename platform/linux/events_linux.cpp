@@ -45,12 +45,16 @@ void postMouse(display::DisplayServer& server, const Event& event) {
         case MouseType::moved:
             return server.movePointer(source, event.at, false);
         case MouseType::leftDragged:
+        case MouseType::rightDragged:
+        case MouseType::otherDragged:
             return server.movePointer(source, event.at, true);
         case MouseType::leftDown:
         case MouseType::rightDown:
+        case MouseType::otherDown:
             return server.postButton(source, event.button, true, event.at, event.clickState);
         case MouseType::leftUp:
         case MouseType::rightUp:
+        case MouseType::otherUp:
             return server.postButton(source, event.button, false, event.at, event.clickState);
     }
 }

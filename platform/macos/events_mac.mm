@@ -12,6 +12,7 @@
 #import <ApplicationServices/ApplicationServices.h>
 
 #include "platform/macos/casts_mac.h"
+#include "platform/macos/held_mac.h"
 
 static_assert(sizeof(char16_t) == sizeof(UniChar), "UTF-16 units are passed through as they are");
 
@@ -33,12 +34,28 @@ CGEventType cgMouseType(MouseType type) {
             return kCGEventMouseMoved;
         case MouseType::leftDragged:
             return kCGEventLeftMouseDragged;
+        case MouseType::rightDragged:
+            return kCGEventRightMouseDragged;
+        case MouseType::otherDown:
+            return kCGEventOtherMouseDown;
+        case MouseType::otherUp:
+            return kCGEventOtherMouseUp;
+        case MouseType::otherDragged:
+            return kCGEventOtherMouseDragged;
     }
     return kCGEventMouseMoved;
 }
 
 CGMouseButton cgButton(MouseButton button) {
-    return button == MouseButton::right ? kCGMouseButtonRight : kCGMouseButtonLeft;
+    switch (button) {
+        case MouseButton::left:
+            return kCGMouseButtonLeft;
+        case MouseButton::right:
+            return kCGMouseButtonRight;
+        case MouseButton::center:
+            return kCGMouseButtonCenter;
+    }
+    return kCGMouseButtonLeft;
 }
 
 }  // namespace
@@ -47,7 +64,9 @@ CGMouseButton cgButton(MouseButton button) {
 // is, and CoreGraphics still makes events without one.
 EventSource* createEventSource() {
     @autoreleasepool {
-        return eventSource(CGEventSourceCreate(kCGEventSourceStateHIDSystemState));
+        CGEventSourceRef source = CGEventSourceCreate(kCGEventSourceStateHIDSystemState);
+        releaseHeldOnTermination(source);
+        return eventSource(source);
     }
 }
 
@@ -93,6 +112,7 @@ void setFlags(Event* event, uint64_t flags) {
 void postEvent(Event* event) {
     @autoreleasepool {
         CGEventPost(kCGHIDEventTap, cgEvent(event));
+        noteHeld(cgEvent(event));
     }
 }
 

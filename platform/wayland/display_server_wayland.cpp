@@ -5,6 +5,7 @@
 
 #include "platform/wayland/connection_wayland.h"
 #include "platform/wayland/events_wayland.h"
+#include "platform/wayland/screens_wayland.h"
 #include "platform/wayland/source_wayland.h"
 #include "platform/wayland/windows_wayland.h"
 #include "platform/wayland/workspace_wayland.h"
@@ -47,6 +48,12 @@ public:
     // Every event call already ends with the round trip that delivers it, or with a flush that
     // the next call's round trip waits behind; nothing is left to wait for.
     bool deliverPosted() override { return true; }
+    std::vector<Screen> screens() override {
+        const Connection* opened = connection();
+        return opened ? outputScreens(*opened) : std::vector<Screen>{};
+    }
+    // A client cannot ask a Wayland compositor where the pointer is: the helper's own last place.
+    std::optional<Point> pointerLocation() override { return lastPlacedPointer(); }
 
     std::vector<freedesktop::AppSnapshot> runningApps() override { return runningAppSnapshots(); }
     void activate(const freedesktop::AppSnapshot& app) override { wayland::activate(app); }

@@ -70,7 +70,8 @@ std::optional<display::PressedKeys> pressWithModifiers(
         mask |= maskOf(keyboard.keymap.masks, modifier);
         const std::optional<Stroke> key =
             strokeFor(keyboard.keymap, display::modifierKeysym(modifier));
-        if (!key) continue;
+        // A modifier's own key pressed as the key of the combination goes down once.
+        if (!key || key->keycode == stroke->keycode) continue;
         if (std::find(keyboard.held.begin(), keyboard.held.end(), key->keycode) !=
             keyboard.held.end()) {
             continue;
@@ -120,7 +121,9 @@ void postMotion(platform::EventSource& handle, Point at, bool dragging) {
 void postButton(platform::EventSource& handle, MouseButton button, bool down, Point at) {
     posting(handle, [&](Source& source) {
         moveIfElsewhere(source, at);
-        const uint32_t code = button == MouseButton::right ? BTN_RIGHT : BTN_LEFT;
+        const uint32_t code = button == MouseButton::right    ? BTN_RIGHT
+                              : button == MouseButton::center ? BTN_MIDDLE
+                                                              : BTN_LEFT;
         if (down) {
             pressButton(*source.pointer, code);
         } else {

@@ -11,6 +11,7 @@
 #include "platform/x11/input/events_x11.h"
 #include "platform/x11/input/pointer_x11.h"
 #include "platform/x11/input/unicode_typing_x11.h"
+#include "platform/x11/windows/screens_x11.h"
 #include "platform/x11/windows/windows_x11.h"
 #include "platform/x11/windows/workspace_display_x11.h"
 #include "platform/x11/windows/workspace_x11.h"
@@ -66,6 +67,8 @@ public:
     }
 
     bool deliverPosted() override { return x11::deliverPosted(); }
+    std::vector<Screen> screens() override { return monitors(); }
+    std::optional<Point> pointerLocation() override { return pointerOnRoot(); }
 
     std::vector<freedesktop::AppSnapshot> runningApps() override { return runningAppSnapshots(); }
     void activate(const freedesktop::AppSnapshot& app) override { x11::activate(app); }

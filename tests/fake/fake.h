@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_workspace.h"
+#include "platform/screens.h"
 
 // An attribute value as a test sets it: absent, a text, or a value of another kind.
 struct FakeValue {
@@ -31,6 +32,10 @@ struct FakePlatform {
     bool failCreation = false;  // every create* call gives null
     int liveEvents = 0;         // created and not yet released
     bool lostEvents = false;    // deliverPosted answers that events were lost
+
+    // Displays and the pointer.
+    std::vector<platform::Screen> screens;
+    std::optional<platform::Point> pointer;
 
     // Accessibility.
     bool trusted = false;

@@ -66,8 +66,8 @@ TEST(OneShot, AWrongCommandLineIsOneLineOnStandardErrorAndStatusTwo) {
     const Case cases[] = {
         {{"frob"}, "input-helper: unknown command \"frob\"\n"},
         {{"click", "100"},
-         "input-helper: usage: input-helper click X Y [--count 1|2|3] [--right | --button "
-         "left|right]\n"},
+         "input-helper: usage: input-helper click X Y [--count 1|2|3] [--right | --middle | "
+         "--button left|right|middle] [--modifiers MODS]\n"},
         {{"move", "1", "two"}, "input-helper: y must be a number, not \"two\"\n"},
         {{"--trace", "/nonexistent/folder/trace", "ping"},
          "input-helper: cannot open the trace file \"/nonexistent/folder/trace\": No such file "

@@ -57,6 +57,20 @@ CASES = [
     ("an error text of its own", "reply", {"id": 0, "ok": False, "error": "failed"}, False),
     ("a failure without its text", "reply", {"id": 0, "ok": False}, False),
     ("a boolean as a number", "secureFocusReply", {"id": 0, "ok": True, "secure": 1}, False),
+    ("a click with unknown modifiers", "clickReply",
+     {"id": 0, "ok": False, "error": "unknown key combination"}, True),
+    ("two displays", "screensReply",
+     {"id": 0, "ok": True, "screens": [
+         {"x": 0.0, "y": 0.0, "width": 1280.0, "height": 800.0, "scale": 1.5, "primary": True},
+         {"x": 1280.0, "y": 0.0, "width": 1024.0, "height": 768.0, "scale": 1.0,
+          "primary": False}]}, True),
+    ("no display", "screensReply", {"id": 0, "ok": True, "screens": []}, True),
+    ("a display without its scale", "screensReply",
+     {"id": 0, "ok": True, "screens": [{"x": 0, "y": 0, "width": 1, "height": 1,
+                                        "primary": True}]}, False),
+    ("the pointer", "pointerReply", {"id": 0, "ok": True, "x": 10.5, "y": -2.0}, True),
+    ("the pointer as a point record", "pointerReply",
+     {"id": 0, "ok": True, "point": {"x": 1, "y": 2}}, False),
 ]
 
 

@@ -8,7 +8,8 @@ focus. Its app id and title are APP_ID. It prints "ready" once mapped, then answ
 standard input, one JSON line each:
   events           what happened since the last ask, oldest first:
                    ["enter", x, y], ["motion", x, y], ["press", button, clicks, x, y],
-                   ["release", button, x, y],
+                   ["release", button, x, y], ["held", [modifiers]] after a press made
+                   while modifiers were held,
                    ["scroll", dx, dy], ["key", keyval name, [modifiers]]
                    (points relative to the window; clicks 1, 2 or 3 for GTK's single, double and
                    triple presses; scroll deltas in GTK's smooth units)
@@ -71,6 +72,9 @@ def point(event):
 
 def on_press(_widget, event):
     events.append(["press", event.button, CLICKS.get(event.type, 0)] + point(event))
+    held = [name for mask, name in MODIFIERS if event.state & mask]
+    if held:
+        events.append(["held", held])
 
 
 def on_scroll(_widget, event):

@@ -182,4 +182,60 @@ TEST_F(PointerX11Test, ScrollPostsOneNotchPerLineOnTheWheelButtons) {
     }
 }
 
+// The buttons any device holds down, as the pointer's state mask shows them.
+unsigned buttonsDown(Display* display) {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &mask);
+    return mask & (Button1Mask | Button2Mask | Button3Mask);
+}
+
+TEST_F(PointerX11Test, ShiftExtendsAndCtrlAddsToAGtkListSelection) {
+    auto probe = startProbe();
+    auto helper = startHelper();
+    // Rows of 40 pixels from y 400: rows 0, 2 and 4.
+    perform(*helper, {{"cmd", "click"}, {"x", 100}, {"y", 420}});
+    perform(*helper, {{"cmd", "click"}, {"x", 100}, {"y", 500}, {"modifiers", "shift"}});
+    perform(*helper, {{"cmd", "click"}, {"x", 100}, {"y", 580}, {"modifiers", "ctrl"}});
+    EXPECT_EQ(askProbe(*probe, "selected"), json::array({0, 1, 2, 4}));
+    EXPECT_TRUE(keysDown().empty());
+}
+
+TEST_F(PointerX11Test, MiddleClickWithModifiersAsGtkSeesIt) {
+    auto probe = startProbe();
+    auto helper = startHelper();
+    perform(
+        *helper,
+        {{"cmd", "click"}, {"x", 50}, {"y", 50}, {"button", "middle"}, {"modifiers", "cmd+alt"}});
+    // The next click holds nothing.
+    perform(*helper, {{"cmd", "click"}, {"x", 50}, {"y", 50}});
+    EXPECT_EQ(askProbe(*probe, "held"), json::parse(R"([["alt","super"],[]])"));
+    EXPECT_EQ(askProbe(*probe, "presses"), json::parse("[[2,1],[1,1]]"));
+    EXPECT_TRUE(keysDown().empty());
+}
+
+TEST_F(PointerX11Test, ModifiersAndButtonsAreLetGoWhenTheHelperIsEndedMidDrag) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        auto helper = startHelper();
+        helper->writeLine(json{
+            {"id", 5},
+            {"cmd", "drag"},
+            {"x", 10},
+            {"y", 10},
+            {"x2", 400},
+            {"y2", 300},
+            {"modifiers",
+             "shift+ctrl"}}.dump());
+        ASSERT_TRUE(support::waitUntil([&] { return buttonsDown(display_) != 0; }))
+            << "the drag's press, signal " << signal;
+        ASSERT_FALSE(keysDown().empty());
+        helper->kill(signal);
+        // After SIGKILL the next helper lets go of what the killed one held.
+        if (signal == SIGKILL) startHelper();
+        EXPECT_TRUE(keysDown().empty()) << "signal " << signal;
+        EXPECT_EQ(buttonsDown(display_), 0u) << "signal " << signal;
+    }
+}
+
 }  // namespace

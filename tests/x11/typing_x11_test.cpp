@@ -86,6 +86,21 @@ TEST_F(TypingX11Test, QtTextEditReceivesExactlyTheMixedText) {
     EXPECT_EQ(keymap(), before);
 }
 
+// An application handles its key presses late when it is busy, and looks each up in the keymap
+// of that moment: the spare keycodes stay bound until it has caught up, as its answer to a ping
+// shows.
+TEST_F(TypingX11Test, AnApplicationBusyWhileTheTextIsTypedStillReceivesIt) {
+    const auto before = keymap();
+    auto probe = startProbe();
+    auto helper = startHelper();
+    const std::string text = support::typingText("cyrillic").text;
+    ASSERT_EQ(askProbe(*probe, "stall 700"), "stalled");
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(askProbe(*probe, "text"), text);
+    helper->finish();
+    EXPECT_EQ(keymap(), before) << "a spare keycode is left bound";
+}
+
 TEST_F(TypingX11Test, CapsLockAndAShiftHeldElsewhereChangeNothing) {
     auto probe = startProbe();
     auto helper = startHelper();

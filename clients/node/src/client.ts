@@ -28,14 +28,30 @@ export interface Point {
   y: number;
 }
 export interface ClickOptions extends Point {
-  /** "right", or the left button. */
-  button?: "left" | "right";
+  /** "right" or "middle", or the left button. */
+  button?: "left" | "right" | "middle";
   /** 1, 2 or 3: single, double or triple click. */
   count?: number;
+  /** Modifier names joined by "+" as in key(), held for the whole click: "shift", "cmd+alt". */
+  modifiers?: string;
 }
 export interface DragOptions extends Point {
   x2: number;
   y2: number;
+  /** "middle", or the left button. */
+  button?: "left" | "middle";
+  /** Modifier names joined by "+" as in key(), held for the whole drag. */
+  modifiers?: string;
+}
+/** One display, in the coordinate space of move() and click(). */
+export interface Screen {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  /** Device pixels per unit: 1, 2, 1.5, ... */
+  scale: number;
+  primary: boolean;
 }
 export interface ScrollOptions extends Point {
   /** Lines to scroll sideways and down (negative: left and up). */
@@ -162,12 +178,21 @@ export class InputHelper extends EventEmitter {
     await this.request({ cmd: "move", x, y });
   }
   async click(options: ClickOptions): Promise<void> {
-    const { x, y, button, count } = options;
-    await this.request({ cmd: "click", x, y, button, count });
+    const { x, y, button, count, modifiers } = options;
+    await this.request({ cmd: "click", x, y, button, count, modifiers });
   }
   async drag(options: DragOptions): Promise<void> {
-    const { x, y, x2, y2 } = options;
-    await this.request({ cmd: "drag", x, y, x2, y2 });
+    const { x, y, x2, y2, button, modifiers } = options;
+    await this.request({ cmd: "drag", x, y, x2, y2, button, modifiers });
+  }
+  /** The displays, the primary one first; none without a display. */
+  async screens(): Promise<Screen[]> {
+    return (await this.request({ cmd: "screens" })).screens as Screen[];
+  }
+  /** Where the pointer is now. */
+  async pointer(): Promise<Point> {
+    const reply = await this.request({ cmd: "pointer" });
+    return { x: reply.x as number, y: reply.y as number };
   }
   async scroll(options: ScrollOptions): Promise<void> {
     const { x, y, dx, dy } = options;

@@ -5,6 +5,7 @@ export type {
   InputHelperOptions,
   Point,
   Reply,
+  Screen,
   ScrollOptions,
 } from "./client.js";
 export { CommandError, HelperError, HelperExitedError, HelperTimeoutError } from "./errors.js";

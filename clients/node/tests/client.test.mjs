@@ -40,6 +40,14 @@ describe("every command", () => {
       ["scroll", () => helper.scroll({ x: 5, y: 5, dy: -3 }), undefined],
       ["type", () => helper.type("héllo 👋\nworld"), undefined],
       ["key", () => helper.key("cmd+shift+t"), undefined],
+      ["click", () => helper.click({ x: 3, y: 4, button: "middle", modifiers: "shift" }), undefined],
+      [
+        "drag",
+        () => helper.drag({ x: 0, y: 0, x2: 9, y2: 9, button: "middle", modifiers: "cmd+alt" }),
+        undefined,
+      ],
+      ["screens", () => helper.screens(), []],
+      ["pointer", () => helper.pointer(), { x: 0, y: 0 }],
     ];
     for (const [name, call, expected] of cases) {
       assert.deepEqual(await call(), expected, name);

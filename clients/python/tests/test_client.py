@@ -15,6 +15,7 @@ from input_helper import (
     HelperExitedError,
     HelperTimeoutError,
     InputHelper,
+    Point,
     Resolved,
 )
 from input_helper._protocol import helper_duration
@@ -38,6 +39,10 @@ def test_every_command_answers_with_its_result(start):
         ("scroll", lambda: helper.scroll(5, 5, dy=-3), None),
         ("type", lambda: helper.type("héllo 👋\nworld"), None),
         ("key", lambda: helper.key("cmd+shift+t"), None),
+        ("click", lambda: helper.click(3, 4, button="middle", modifiers="shift"), None),
+        ("drag", lambda: helper.drag(0, 0, 9, 9, button="middle", modifiers="cmd+alt"), None),
+        ("screens", lambda: helper.screens(), []),
+        ("pointer", lambda: helper.pointer(), Point(0, 0)),
     ]
     for name, call, expected in cases:
         assert call() == expected, name
@@ -52,6 +57,7 @@ def test_failures_carry_their_error_text_and_the_helper_goes_on(start):
     cases = [
         ("key", lambda: helper.key("cmd+nosuchkey"), "unknown key combination"),
         ("key", lambda: helper.key(""), "unknown key combination"),
+        ("click", lambda: helper.click(1, 1, modifiers="shift+a"), "unknown key combination"),
         ("open", lambda: helper.open("no such application"), "no app with that name is installed"),
         ("Ping", lambda: helper.request("Ping"), "unknown command"),
     ]

@@ -49,7 +49,8 @@ std::optional<display::PressedKeys> pressWithModifiers(
     display::PressedKeys pressed;
     auto press = [&](KeySym modifier) {
         const std::optional<KeyCode> keycode = modifierKeycode(source, modifier);
-        if (!keycode || holds(source, *keycode)) return;
+        // A modifier's own key pressed as the key of the combination goes down once.
+        if (!keycode || *keycode == stroke->keycode || holds(source, *keycode)) return;
         pressKey(source, *keycode);
         pressed.modifierKeys.push_back(*keycode);
     };

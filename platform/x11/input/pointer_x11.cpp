@@ -14,6 +14,7 @@ namespace platform::x11 {
 namespace {
 
 constexpr unsigned leftButton = 1;
+constexpr unsigned middleButton = 2;
 constexpr unsigned rightButton = 3;
 constexpr unsigned wheelUp = 4, wheelDown = 5, wheelLeft = 6, wheelRight = 7;
 
@@ -56,7 +57,9 @@ void postMotion(EventSource& source, Point at) {
 
 void postButton(EventSource& source, MouseButton button, bool down, Point at) {
     moveIfElsewhere(source, {rootCoordinate(at.x), rootCoordinate(at.y)});
-    const unsigned number = button == MouseButton::right ? rightButton : leftButton;
+    const unsigned number = button == MouseButton::right    ? rightButton
+                            : button == MouseButton::center ? middleButton
+                                                            : leftButton;
     if (down) {
         pressButton(source, number);
     } else {

@@ -22,6 +22,10 @@ namespace {
 
 using Clock = SpareClock;
 
+// How long giving the spares back waits for the focused window to answer a ping before the
+// reuse age is all there is to go by.
+constexpr std::chrono::milliseconds caughtUpLimit{1000};
+
 constexpr unsigned xkbParts = XkbKeyTypesMask | XkbKeySymsMask | XkbExplicitComponentsMask |
                               XkbKeyActionsMask | XkbModifierMapMask | XkbVirtualModMapMask;
 
@@ -654,6 +658,14 @@ void restoreSpares(Display* display, Keymap& keymap, SparePool& pool,
     for (SpareKey& orphan : orphans) lent.push_back(&orphan);
     if (lent.empty()) return;
     sleepUntil(aged);
+    // A client looks a key press up in the keymap the server has when it handles the press, not
+    // when the press was made: a spare given back before the focused window has handled the
+    // presses on it types nothing there (Firefox, busy drawing a script it has not shown before,
+    // was seen to lag past the age). One that takes part in pings is asked; the age decides
+    // for the others. Orphaned entries hold no press of ours and ask nothing.
+    if (lent.size() > orphans.size()) {
+        activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit);
+    }
     applyKeys(display, keymap, pool, {}, lent);
     pool.orphaned.clear();
     for (SpareKey* key : lent) {

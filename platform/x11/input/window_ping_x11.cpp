@@ -30,29 +30,6 @@ bool connect(WindowPing& ping, const char* displayName) {
     return true;
 }
 
-// The top-level window that holds the keyboard focus, for a display without a window manager to
-// name the active one: the focus window itself, or its ancestor just below the root.
-Window focusedTopLevel(WindowPing& ping) {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(ping.display, &focus, &revert);
-    if (focus == None || focus == PointerRoot) return 0;
-    if (focus == ping.focus) return ping.focusTopLevel;
-    const Window root = DefaultRootWindow(ping.display);
-    Window window = focus;
-    for (int depth = 0; depth < 32 && window != root; ++depth) {
-        Window parent = 0, top = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(ping.display, window, &top, &parent, &children, &count)) return 0;
-        if (children) XFree(children);
-        if (parent == root) break;
-        window = parent;
-    }
-    ping.focus = focus;
-    ping.focusTopLevel = window == root ? 0 : window;
-    return ping.focusTopLevel;
-}
-
 Window activeWindow(WindowPing& ping) {
     Atom type = 0;
     int format = 0;
@@ -65,7 +42,7 @@ Window activeWindow(WindowPing& ping) {
         window = static_cast<Window>(*reinterpret_cast<long*>(data));
     }
     if (data) XFree(data);
-    return window ? window : focusedTopLevel(ping);
+    return window;
 }
 
 bool takesPings(WindowPing& ping, Window window) {
@@ -74,6 +51,37 @@ bool takesPings(WindowPing& ping, Window window) {
     if (!XGetWMProtocols(ping.display, window, &atoms, &count)) return false;
     const bool found = std::find(atoms, atoms + count, ping.ping) != atoms + count;
     XFree(atoms);
+    return found;
+}
+
+// The window that takes the keyboard's events: the one the window manager names active, or,
+// without one, the input focus or its nearest ancestor that takes part in the protocol. The one
+// found is kept for its focus window, so that typing into the same window asks no more.
+Window focusedWindow(WindowPing& ping) {
+    if (const Window active = activeWindow(ping)) return active;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(ping.display, &focus, &revert);
+    if (focus != None && focus == ping.focus) return ping.focusPinged;
+    const Window root = DefaultRootWindow(ping.display);
+    Window window = focus, found = None;
+    for (int depth = 0; depth < 32 && window != None && window != PointerRoot && window != root;
+         ++depth) {
+        if (takesPings(ping, window)) {
+            found = window;
+            break;
+        }
+        Window parent = None, top = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(ping.display, window, &top, &parent, &children, &count)) return None;
+        if (children) XFree(children);
+        window = parent;
+    }
+    if (found) {
+        ping.focus = focus;
+        ping.focusPinged = found;
+    }
     return found;
 }
 
@@ -89,7 +97,7 @@ bool isAnswer(const WindowPing& ping, const XEvent& event, Window window) {
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
                           std::chrono::milliseconds limit) {
     if (!connect(ping, displayName)) return false;
-    const Window window = activeWindow(ping);
+    const Window window = focusedWindow(ping);
     if (!window || !takesPings(ping, window)) return false;
     const Window root = DefaultRootWindow(ping.display);
     // The answer goes to the root window, sent for those who watch its substructure (GTK) or its

@@ -18,14 +18,15 @@ struct WindowPing {
     Atom protocols = 0;
     Atom ping = 0;
     long stamp = 0;
-    // The last focus window found without a window manager, and the top-level window it is in.
+    // The last focus window found without a window manager whose own window or ancestor takes
+    // pings, and that window.
     Window focus = 0;
-    Window focusTopLevel = 0;
+    Window focusPinged = 0;
 };
 
-// Pings the active window (without a window manager, the top-level window with the keyboard
-// focus) and waits for its answer, at most `limit`. False when there is no such window, it does
-// not take part in the protocol, or it does not answer in time.
+// Pings the active window (without a window manager, the top-level window with the input focus)
+// and waits for its answer, at most `limit`. False when there is no such window, it does not take
+// part in the protocol, or it does not answer in time.
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
                           std::chrono::milliseconds limit);
 

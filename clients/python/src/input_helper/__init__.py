@@ -10,7 +10,7 @@ from .errors import (
     HelperExitedError,
     HelperTimeoutError,
 )
-from .records import App, InstalledApp, Resolved, RunningApp
+from .records import App, InstalledApp, Point, Resolved, RunningApp, Screen
 
 __all__ = [
     "ERROR_TEXTS",
@@ -22,6 +22,8 @@ __all__ = [
     "HelperTimeoutError",
     "InputHelper",
     "InstalledApp",
+    "Point",
     "Resolved",
     "RunningApp",
+    "Screen",
 ]

@@ -3,7 +3,7 @@ from __future__ import annotations
 
 from typing import List, Optional
 
-from .records import App, Resolved, RunningApp, to_app
+from .records import App, Point, Resolved, RunningApp, Screen, to_app
 
 
 def version(reply: dict) -> int:
@@ -33,6 +33,17 @@ def apps(reply: dict) -> List[RunningApp]:
 
 def resolved(reply: dict) -> Resolved:
     return Resolved(reply["found"], to_app(reply.get("app")))
+
+
+def screens(reply: dict) -> List[Screen]:
+    return [
+        Screen(s["x"], s["y"], s["width"], s["height"], s["scale"], s["primary"])
+        for s in reply["screens"]
+    ]
+
+
+def point(reply: dict) -> Point:
+    return Point(reply["x"], reply["y"])
 
 
 def nothing(reply: dict) -> None:

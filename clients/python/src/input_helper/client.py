@@ -13,7 +13,7 @@ from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
 from . import _results as results
 from ._protocol import TERMINATION_GRACE, Options, decode, encode, helper_duration, outcome
 from .errors import HelperExitedError, HelperTimeoutError, exited
-from .records import App, Resolved, RunningApp
+from .records import App, Point, Resolved, RunningApp, Screen
 
 T = TypeVar("T")
 
@@ -177,13 +177,45 @@ class InputHelper:
     def move(self, x: float, y: float) -> None:
         self._call({"cmd": "move", "x": x, "y": y}, results.nothing)
 
-    def click(self, x: float, y: float, button: str = "left", count: int = 1) -> None:
-        """button "right" or "left"; count 1, 2 or 3."""
+    def click(
+        self,
+        x: float,
+        y: float,
+        button: str = "left",
+        count: int = 1,
+        modifiers: Optional[str] = None,
+    ) -> None:
+        """button "right", "middle" or "left"; count 1, 2 or 3; modifiers such as "shift" or
+        "cmd+alt", named as in key() and held for the whole click."""
         request = {"cmd": "click", "x": x, "y": y, "button": button, "count": count}
+        if modifiers is not None:
+            request["modifiers"] = modifiers
         self._call(request, results.nothing)
 
-    def drag(self, x: float, y: float, x2: float, y2: float) -> None:
-        self._call({"cmd": "drag", "x": x, "y": y, "x2": x2, "y2": y2}, results.nothing)
+    def drag(
+        self,
+        x: float,
+        y: float,
+        x2: float,
+        y2: float,
+        button: str = "left",
+        modifiers: Optional[str] = None,
+    ) -> None:
+        """button "middle" or "left"; modifiers held for the whole drag, as for click()."""
+        request = {"cmd": "drag", "x": x, "y": y, "x2": x2, "y2": y2}
+        if button != "left":
+            request["button"] = button
+        if modifiers is not None:
+            request["modifiers"] = modifiers
+        self._call(request, results.nothing)
+
+    def screens(self) -> List[Screen]:
+        """The displays, the primary one first; none without a display."""
+        return self._call({"cmd": "screens"}, results.screens)
+
+    def pointer(self) -> Point:
+        """Where the pointer is now."""
+        return self._call({"cmd": "pointer"}, results.point)
 
     def scroll(self, x: float, y: float, dx: int = 0, dy: int = 0) -> None:
         """dx, dy: lines sideways and down (negative: left and up)."""

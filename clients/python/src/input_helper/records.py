@@ -27,6 +27,27 @@ App = Union[RunningApp, InstalledApp]
 
 
 @dataclass(frozen=True)
+class Screen:
+    """One display, in the coordinate space of move() and click(); scale is its backing scale
+    (1, 2, 1.5, ...)."""
+
+    x: float
+    y: float
+    width: float
+    height: float
+    scale: float
+    primary: bool
+
+
+@dataclass(frozen=True)
+class Point:
+    """A place in the coordinate space of move() and click()."""
+
+    x: float
+    y: float
+
+
+@dataclass(frozen=True)
 class Resolved:
     """The result of resolve(): found tells whether anything matched."""
 
