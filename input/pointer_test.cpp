@@ -118,6 +118,7 @@ TEST_F(PointerTest, ModifiersAreHeldForTheWholeClick) {
     want.push_back(sleep(60000));
     append(want, modifierKey(56, false, "0x100000"));
     append(want, modifierKey(55, false, "0x0"));
+    want.push_back("deliverPosted");
     EXPECT_EQ(fake.log, want);
 }
 
@@ -133,7 +134,8 @@ TEST_F(PointerTest, EveryModifierHasItsOwnKey) {
         resetFake();
         click({0, 0}, "left", 1, c.flag);
         EXPECT_EQ(fake.log.front(), "key " + std::to_string(c.code) + " down");
-        EXPECT_EQ(fake.log[fake.log.size() - 4], "key " + std::to_string(c.code) + " up");
+        // The key-up's four entries, then the wait for delivery.
+        EXPECT_EQ(fake.log[fake.log.size() - 5], "key " + std::to_string(c.code) + " up");
     }
 }
 
@@ -149,6 +151,7 @@ TEST_F(PointerTest, MiddleDragWithAModifierHoldsItToTheDrop) {
     }
     append(want, withFlags(mouseEvent(otherUp, 20, 10, 2), "0x40000"));
     append(want, modifierKey(59, false, "0x0"));
+    want.push_back("deliverPosted");
     EXPECT_EQ(fake.log, want);
 }
 
