@@ -13,17 +13,17 @@ constexpr uint64_t noActivationOptions = 0;
 
 }  // namespace
 
-std::optional<AppRecord> openApp(const std::string& name) {
+std::optional<Opening> openApp(const std::string& name) {
     const LookupResult found = findApp(name);
     if (found.running) {
         // Answered at once, without waiting for the activation to take effect; a running
         // application is never launched again, even when its bundle URL is known.
         platform::activate(*found.running, noActivationOptions);
-        return appInfo(found.running);
+        return Opening{appInfo(found.running)};
     }
     if (!found.url) return std::nullopt;
-    launchAndWait(*found.url, launchWaitSeconds);
-    return describe(found.url);
+    const LaunchOutcome outcome = launchAndWait(*found.url, launchWaitSeconds);
+    return Opening{describe(found.url), outcome == LaunchOutcome::failed};
 }
 
 }  // namespace apps

@@ -27,7 +27,12 @@ void setScene(FakeLaunch launch) {
     fake.workspace.launch = launch;
 }
 
-std::optional<AppRecord> openReply(const char* name) { return openApp(name); }
+std::optional<AppRecord> openReply(const char* name) {
+    const std::optional<Opening> opened = openApp(name);
+    if (!opened) return std::nullopt;
+    EXPECT_FALSE(opened->launchFailed) << name;
+    return opened->app;
+}
 
 // The lookup of "safari" that ends in /Applications, common to every launch below.
 const Log lookUpSafari = {"runningApplications",
@@ -61,21 +66,26 @@ TEST(Open, ActivatesARunningApplicationWithoutLaunchingIt) {
                              "processIdentifier 11", "isActive 11"}));
 }
 
-TEST(Open, LaunchesAnInstalledApplicationAndRepliesWithItsBundleWhateverTheOutcome) {
+TEST(Open, LaunchesAnInstalledApplicationAndRepliesWithItsBundleAndWhetherItFailed) {
     struct Case {
         FakeLaunch launch;
         Log wait;
+        bool launchFailed;
     };
-    // The reply always comes after the wait; only the wait's end differs.
+    // The reply always comes after the wait and names the bundle; a launch that the system
+    // reports as failed is a failure, one still under way when the wait ends is not.
     const Case cases[] = {
-        {FakeLaunch::succeeds, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}},
-        {FakeLaunch::fails, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}},
-        {FakeLaunch::neverRuns, {"waitSemaphore 1 10 deadline passed"}},
+        {FakeLaunch::succeeds, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}, false},
+        {FakeLaunch::fails, {"signalSemaphore 1", "waitSemaphore 1 10 signalled"}, true},
+        {FakeLaunch::neverRuns, {"waitSemaphore 1 10 deadline passed"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.launch));
         setScene(c.launch);
-        EXPECT_EQ(openReply("Safari.app"), safari);
+        const std::optional<Opening> opened = openApp("Safari.app");
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->app, safari);
+        EXPECT_EQ(opened->launchFailed, c.launchFailed);
         EXPECT_EQ(fake.log, joined({lookUpSafari, startLaunch, c.wait, describeSafari}));
     }
 }
@@ -101,7 +111,8 @@ TEST(Open, ALateCompletionSignalsOnlyItsOwnLaunch) {
 TEST(Open, ANameMatchingNothingIsAnErrorWithoutApp) {
     setScene(FakeLaunch::succeeds);
     EXPECT_EQ(openReply("Pages"), std::nullopt);  // the command answers its error, without "app"
-    EXPECT_EQ(fake.log.back(), "contentsOfDirectory /Users/tester/Applications");
+    EXPECT_EQ(fake.log.end()[-2], "contentsOfDirectory /Users/tester/Applications");
+    EXPECT_EQ(fake.log.back(), "installedApplicationNames");
 }
 
 }  // namespace

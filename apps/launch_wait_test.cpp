@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace {
 
 // How this test's launches behave: run the completion on a thread at once, or keep it.
 bool completeAtOnce = false;
+std::optional<std::string> launchError;  // what a completion run at once reports
 platform::LaunchCompletion kept;
 std::thread completer;
 
@@ -19,7 +22,8 @@ namespace platform {
 
 void openApplication(const Url&, const OpenConfiguration&, LaunchCompletion completion) {
     if (completeAtOnce) {
-        completer = std::thread([completion = std::move(completion)] { completion(nullptr, {}); });
+        completer =
+            std::thread([completion = std::move(completion)] { completion(nullptr, launchError); });
     } else {
         kept = std::move(completion);
     }
@@ -40,6 +44,28 @@ TEST(LaunchWait, EndsWhenTheCompletionSignalsFromAnotherThread) {
         launchAndWait(url, launchWaitSeconds);
         completer.join();
     }
+}
+
+TEST(LaunchWait, AnswersWhatTheCompletionReportedBeforeTheWaitEnded) {
+    struct Case {
+        bool atOnce;
+        std::optional<std::string> error;
+        LaunchOutcome want;
+    };
+    const Case cases[] = {
+        {true, std::nullopt, LaunchOutcome::started},
+        {true, "No such file or directory", LaunchOutcome::failed},
+        {false, std::nullopt, LaunchOutcome::unfinished},
+    };
+    for (const Case& c : cases) {
+        completeAtOnce = c.atOnce;
+        launchError = c.error;
+        EXPECT_EQ(launchAndWait(url, c.atOnce ? launchWaitSeconds : 0.001), c.want)
+            << c.error.value_or("no error");
+        if (completer.joinable()) completer.join();
+        kept = nullptr;
+    }
+    launchError.reset();
 }
 
 TEST(LaunchWait, ACompletionAfterTheDeadlineIsHarmless) {

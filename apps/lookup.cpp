@@ -47,6 +47,14 @@ std::optional<platform::Url> findInFolders(const std::string& query) {
     return std::nullopt;
 }
 
+// After the folders' entries, the names users see for installed applications where those differ.
+std::optional<platform::Url> findByShownName(const std::string& wanted) {
+    for (const platform::NamedApplication& app : platform::installedApplicationNames()) {
+        if (sameName(app.name, wanted)) return app.url;
+    }
+    return std::nullopt;
+}
+
 // The query every step compares with.
 std::string lookupQuery(const std::string& name) {
     // Lower-casing first means ".APP" and ".App" go too. One left-to-right pass: text that the
@@ -78,7 +86,8 @@ LookupResult findApp(const std::string& name) {
             return {std::move(url), nullptr};
         }
     }
-    return {findInFolders(query), nullptr};
+    if (std::optional<platform::Url> url = findInFolders(query)) return {std::move(url), nullptr};
+    return {findByShownName(platform::canonicalForm(query)), nullptr};
 }
 
 Resolution resolveApp(const std::string& name) {

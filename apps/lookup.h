@@ -18,7 +18,9 @@ struct LookupResult {
 };
 
 // The running applications first (by name, then identifier), then the workspace's bundle
-// identifiers when the name holds a ".", then the application folders in order. Never fails.
+// identifiers when the name holds a ".", then the application folders in order, then the names
+// users see for installed applications where those are not their folder entries' names. Never
+// fails.
 LookupResult findApp(const std::string& name);
 
 // What "resolve" answers: the record of what was found and whether anything was.

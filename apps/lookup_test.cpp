@@ -173,6 +173,59 @@ TEST(FindApp, SearchesTheFoldersThePlatformNamesWithItsEnding) {
     expectFound(findApp("gedit"), {});
 }
 
+// Where a folder entry is not named as users know the application (a desktop file's id against
+// its Name), the name users see finds it too, compared as any name is, after every entry.
+TEST(FindApp, AnInstalledApplicationIsFoundByItsShownNameAfterTheEntries) {
+    const std::string folder = "/usr/share/applications";
+    const auto scene = [&] {
+        resetFake();
+        fake.workspace.running = {
+            {.name = "Running Tool", .bundleId = "org.example.run", .pid = 40}};
+        fake.workspace.applicationFolders = {{folder}};
+        fake.workspace.bundleEnding = ".desktop";
+        fake.workspace.folders = {
+            {folder, {"firefox-esr.desktop", "debian-xterm.desktop", "files.desktop"}}};
+        fake.workspace.installedNames = {
+            {"Firefox ESR", {folder + "/firefox-esr.desktop"}},
+            {"XTerm", {folder + "/debian-xterm.desktop"}},
+            {"Other", {folder + "/files.desktop"}},
+            {"Files", {folder + "/org.gnome.Nautilus.desktop"}},
+            {"Cafe\u0301", {folder + "/cafe.desktop"}},  // decomposed
+            {"Running Tool", {folder + "/run.desktop"}},
+            {"Tool.app", {folder + "/tool.desktop"}},
+        };
+    };
+    struct Case {
+        const char* name;
+        Path url;
+    };
+    const Case cases[] = {
+        {"Firefox ESR", folder + "/firefox-esr.desktop"},
+        {"firefox esr.APP", folder + "/firefox-esr.desktop"},
+        {"firefox-esr", folder + "/firefox-esr.desktop"},  // by its id, as before
+        {"xterm", folder + "/debian-xterm.desktop"},
+        {"files", folder + "/files.desktop"},  // an entry's id comes before another's name
+        {"Caf\u00e9", folder + "/cafe.desktop"},
+        {"Running Tool", {}},  // the running one, found first
+        {"Tool", {}},          // the shown name keeps its own ".app", as a running one does
+        {"Firefox", {}},       // whole names only
+        {"ESR", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene();
+        const LookupResult found = findApp(c.name);
+        EXPECT_EQ(found.url ? Path{found.url->path} : Path{}, c.url);
+        EXPECT_EQ(found.running != nullptr, std::string(c.name) == "Running Tool");
+    }
+    // Only once every folder has been searched.
+    scene();
+    findApp("XTerm");
+    EXPECT_EQ(fake.log, (Log{"runningApplications", "localizedName 40", "bundleIdentifier 40",
+                             "applicationFolders", "applicationBundleEnding",
+                             "contentsOfDirectory " + folder, "installedApplicationNames"}));
+}
+
 TEST(Resolve, AlwaysAnswersWithAppAndFound) {
     struct Case {
         const char* name;

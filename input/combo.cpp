@@ -6,12 +6,25 @@
 #include "input/modifiers.h"
 #include "input/post.h"
 #include "platform/events.h"
+#include "platform/keyboard_layout.h"
 #include "platform/sleep.h"
 #include "platform/text.h"
 
 namespace input {
 
 namespace {
+
+// A key named by the character it types is the key that types it on the layout in use: the
+// table's code is where it sits on the US layout, and there another layout may have another
+// character ("cmd+a" at the US position of "a" is Command-Q on a French keyboard, which quits
+// the application). A system that finds no key for it, or finds the table's key through its
+// keymap itself, takes the table's code. Named keys (return, the arrows, f1 ...) sit at the same
+// place on every layout and keep their codes.
+uint16_t keyCodeOf(const std::string& name, uint16_t tableCode) {
+    const bool isCharacter = name.size() == 1;  // every character of the table is ASCII
+    if (!isCharacter) return tableCode;
+    return platform::keyCodeTyping(name).value_or(tableCode);
+}
 
 platform::EventPtr sendKey(uint16_t code, bool keyDown, uint64_t flags) {
     platform::EventPtr event{platform::createKeyboardEvent(source, code, keyDown)};
@@ -40,9 +53,10 @@ bool pressCombo(const std::string& combination) {
         flags |= *flag;
     }
 
-    const platform::EventPtr down = sendKey(key->second, true, flags);
+    const uint16_t code = keyCodeOf(key->first, key->second);
+    const platform::EventPtr down = sendKey(code, true, flags);
     platform::sleepMicroseconds(pressHold);
-    const platform::EventPtr up = sendKey(key->second, false, flags);
+    const platform::EventPtr up = sendKey(code, false, flags);
     platform::deliverPosted();
     return true;
 }

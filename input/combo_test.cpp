@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "expect.h"
 #include "input/keys.h"
 
@@ -81,6 +83,82 @@ TEST_F(ComboTest, RejectedCombinationsPostNothingAndDoNotPause) {
         EXPECT_FALSE(pressCombo(keys)) << keys;
         EXPECT_TRUE(fake.log.empty()) << keys;
     }
+}
+
+// What a combination means on every system: its key, when named by a character, is the key that
+// types that character on the layout in use, with the modifiers the combination names and no
+// others (no Shift for a character on the shifted level: Command-Shift-3 is a screenshot where
+// the user asked for Command-3). macOS asks the layout, which the fake's layouts below stand for;
+// X11 and Wayland answer nothing and find the table's US key's character in their keymap
+// themselves, as does macOS when no key of the layout (nor of its ASCII layout) types it.
+// Named keys keep their codes on every layout.
+TEST_F(ComboTest, CharacterKeysAreTheLayoutsOwn) {
+    using Layout = std::map<std::string, uint16_t>;
+    const Layout unanswered = {};
+    const Layout us = {{"a", 0}, {"q", 12}, {"z", 6}, {"w", 13}, {"y", 16}, {"1", 18}, {";", 41}};
+    // Apple's French AZERTY: "a" and "q", "z" and "w" change places, "m" sits where the US ";"
+    // does, the digits are on the shifted level.
+    const Layout french = {{"a", 12}, {"q", 0},  {"z", 13}, {"w", 6},  {"m", 41},
+                           {";", 43}, {"1", 18}, {"=", 44}, {"-", 24}, {",", 46}};
+    // German QWERTZ: "z" and "y" change places.
+    const Layout german = {{"a", 0}, {"z", 16}, {"y", 6}, {"-", 44}};
+    struct Case {
+        const char* layout;
+        const Layout& keys;
+        std::string combination;
+        int code;
+        const char* flags;
+    };
+    const Case cases[] = {
+        {"X11, Wayland", unanswered, "cmd+a", 0, "0x100000"},
+        {"X11, Wayland", unanswered, "cmd+z", 6, "0x100000"},
+        {"US", us, "cmd+a", 0, "0x100000"},
+        {"US", us, "cmd+shift+z", 6, "0x120000"},
+        {"French", french, "cmd+a", 12, "0x100000"},
+        {"French", french, "cmd+q", 0, "0x100000"},
+        {"French", french, "cmd+z", 13, "0x100000"},
+        {"French", french, "cmd+w", 6, "0x100000"},
+        {"French", french, "ctrl+m", 41, "0x40000"},
+        {"French", french, "cmd+1", 18, "0x100000"},
+        {"French", french, "shift+=", 44, "0x20000"},
+        {"French", french, "cmd+\u037e", 43, "0x100000"},  // canonically ";"
+        {"French", french, "cmd+t", 17, "0x100000"},       // not on the layout: the table's key
+        {"German", german, "cmd+z", 16, "0x100000"},
+        {"German", german, "cmd+y", 6, "0x100000"},
+        {"German", german, "cmd+shift+z", 16, "0x120000"},
+        {"German", german, "cmd+b", 11, "0x100000"},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        fake.layoutKeys = c.keys;
+        EXPECT_TRUE(pressCombo(c.combination)) << c.layout << " " << c.combination;
+        EXPECT_EQ(fake.log, press(c.code, c.flags)) << c.layout << " " << c.combination;
+    }
+}
+
+TEST_F(ComboTest, NamedKeysKeepTheirCodesOnEveryLayout) {
+    const std::pair<const char*, int> cases[] = {
+        {"cmd+return", 36}, {"tab", 48}, {"space", 49},  {"shift+left", 123},
+        {"escape", 53},     {"f5", 96},  {"delete", 51},
+    };
+    for (const auto& [combination, code] : cases) {
+        resetFake();
+        // Even a layout that claimed the names would not be asked.
+        fake.layoutKeys = {{"return", 0}, {"tab", 0}, {"space", 0}, {"left", 0},
+                           {"escape", 0}, {"f5", 0},  {"delete", 0}};
+        EXPECT_TRUE(pressCombo(combination)) << combination;
+        EXPECT_EQ(fake.log.front(), "key " + std::to_string(code) + " down") << combination;
+        EXPECT_TRUE(fake.layoutAsked.empty()) << combination;
+    }
+}
+
+TEST_F(ComboTest, UnknownCombinationsAskNoLayout) {
+    fake.layoutKeys = {{"A", 0}, {"\u00e9", 19}};
+    for (const char* combination : {"cmd+A", "cmd+\u00e9", "option+a", "cmd+a+b"}) {
+        EXPECT_FALSE(pressCombo(combination)) << combination;
+    }
+    EXPECT_TRUE(fake.layoutAsked.empty());
+    EXPECT_TRUE(fake.log.empty());
 }
 
 TEST_F(ComboTest, EventsThatCannotBeCreatedStillAnswerTrue) {

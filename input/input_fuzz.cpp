@@ -1,6 +1,6 @@
 // Any text as a key combination and as text to type, on the recording fake: nothing may crash,
 // every event made is released, and the typed chunks carry the text's UTF-16 units in order,
-// at most 16 to an event.
+// at most 16 to an event, none ending on the first half of a surrogate pair.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 static_cast<char16_t>(std::strtoul(call.substr(at + 1, 4).c_str(), nullptr, 16)));
         }
         if (units == 0 || units > 16) std::abort();
+        if (typed.back() >= 0xD800 && typed.back() <= 0xDBFF) std::abort();
     }
     if (typed != platform::utf16FromUtf8(text)) std::abort();
     return 0;

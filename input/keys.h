@@ -8,7 +8,8 @@
 namespace input {
 
 // Key name to virtual key code (the US-layout codes of the first platform). Built once at
-// start-up by buildKeyCodes and only read afterwards.
+// start-up by buildKeyCodes and only read afterwards. A name that is a character is pressed at
+// the key that types it on the layout in use where the system says which one that is.
 extern std::unordered_map<std::string, uint16_t> KEYCODES;
 void buildKeyCodes();
 

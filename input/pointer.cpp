@@ -1,5 +1,6 @@
 #include "input/pointer.h"
 
+#include "input/hang_up.h"
 #include "input/modifiers.h"
 #include "input/post.h"
 #include "platform/events.h"
@@ -49,6 +50,7 @@ void click(Point at, const std::string& button, int64_t count, uint64_t flags) {
     platform::sleepMicroseconds(settleAfterMove);
     const int64_t clicks = count < 2 ? 1 : count > 3 ? 3 : count;
     for (int64_t i = 1; i <= clicks; ++i) {
+        if (i > 1 && parentHungUp()) break;  // each click has let go of its button
         mouse(b.down, at, b.button, i, flags);
         platform::sleepMicroseconds(pressHold);
         mouse(b.up, at, b.button, i, flags);
@@ -67,9 +69,18 @@ void drag(Point from, Point to, const std::string& button, uint64_t flags) {
     mouse(b.down, from, b.button, 1, flags);
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
+    Point at = from;
     for (int i = 1; i <= dragSteps; ++i) {
+        if (i > 1 && parentHungUp()) {
+            // Let go where the pointer is, and of the modifiers: carrying on to the end would
+            // finish a drop that nobody is left to want.
+            mouse(b.up, at, b.button, 1, flags);
+            holdModifiers(flags, false);
+            return;
+        }
         const double t = i / static_cast<double>(dragSteps);
-        mouse(b.dragged, {dx * t + from.x, dy * t + from.y}, b.button, 1, flags);
+        at = {dx * t + from.x, dy * t + from.y};
+        mouse(b.dragged, at, b.button, 1, flags);
         platform::sleepMicroseconds(dragStep);
     }
     // The end point exactly, not the last step point, which rounding may set apart from it.

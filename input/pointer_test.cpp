@@ -214,6 +214,83 @@ TEST_F(PointerTest, DragEndsAtTheEndPointExactly) {
               "mouse 2 at 0.10000000000000001,0.10000000000000001 button 0");
 }
 
+// Between two clicks, and between two drag steps, the helper asks whether the reader of its
+// replies is still there; once it has gone nothing more is posted but the release of a held
+// button, where the pointer is.
+TEST_F(PointerTest, ClickStopsBetweenClicksOnceTheParentHasGone) {
+    struct Case {
+        int64_t count;
+        int goneAtCheck;  // 0: never
+        int clicksMade;
+        int checks;
+    };
+    const Case cases[] = {{3, 0, 3, 2}, {3, 1, 1, 1}, {3, 2, 2, 2}, {1, 1, 1, 0}};
+    for (const Case& c : cases) {
+        resetFake();
+        fake.readerGoneAtCheck = c.goneAtCheck;
+        click({4, 5}, "right", c.count);
+        EXPECT_EQ(fake.log, clicks(rightDown, rightUp, 1, 4, 5, c.clicksMade))
+            << c.count << " clicks, gone at check " << c.goneAtCheck;
+        EXPECT_EQ(fake.readerChecks, c.checks) << c.count << " clicks";
+    }
+}
+
+TEST_F(PointerTest, DragLetsGoWhereItIsOnceTheParentHasGone) {
+    struct Case {
+        int goneAtCheck;  // 0: never
+        int stepsMade;
+        int checks;
+        double releaseX, releaseY;
+    };
+    const Case cases[] = {{0, 20, 19, 100, 50}, {1, 1, 1, 5, 2.5}, {5, 5, 5, 25, 12.5}};
+    for (const Case& c : cases) {
+        resetFake();
+        fake.readerGoneAtCheck = c.goneAtCheck;
+        drag({0, 0}, {100, 50});
+        Log want = mouseEvent(moved, 0, 0, 0);
+        want.push_back(sleep(40000));
+        append(want, mouseEvent(leftDown, 0, 0, 0));
+        for (int i = 1; i <= c.stepsMade; ++i) {
+            const double t = i / 20.0;  // as the steps are computed, rounding included
+            append(want, mouseEvent(dragged, 100 * t, 50 * t, 0));
+            want.push_back(sleep(12000));
+        }
+        append(want, mouseEvent(leftUp, c.releaseX, c.releaseY, 0));
+        EXPECT_EQ(fake.log, want) << "gone at check " << c.goneAtCheck;
+        EXPECT_EQ(fake.readerChecks, c.checks) << "gone at check " << c.goneAtCheck;
+    }
+}
+
+// Held modifiers are let go of too, after the last click made or the release of the dragged
+// button where it stopped.
+TEST_F(PointerTest, AStoppedClickOrDragLetsGoOfItsModifiers) {
+    using namespace platform::eventFlag;
+    fake.readerGoneAtCheck = 1;
+    click({5, 6}, "left", 3, shift);
+    Log want = modifierKey(56, true, "0x20000");
+    append(want, withFlags(mouseEvent(moved, 5, 6, 0), "0x20000"));
+    want.push_back(sleep(30000));
+    append(want, withFlags(mouseEvent(leftDown, 5, 6, 0), "0x20000"));
+    want.push_back(sleep(20000));
+    append(want, withFlags(mouseEvent(leftUp, 5, 6, 0), "0x20000"));
+    want.push_back(sleep(60000));
+    append(want, modifierKey(56, false, "0x0"));
+    EXPECT_EQ(fake.log, want);
+
+    resetFake();
+    fake.readerGoneAtCheck = 1;
+    drag({0, 0}, {20, 10}, "middle", control);
+    want = modifierKey(59, true, "0x40000");
+    append(want, withFlags(mouseEvent(moved, 0, 0, 2), "0x40000"));
+    want.push_back(sleep(40000));
+    append(want, withFlags(mouseEvent(otherDown, 0, 0, 2), "0x40000"));
+    append(want, withFlags(mouseEvent(otherDragged, 1, 0.5, 2), "0x40000"));
+    want.push_back(sleep(12000));
+    append(want, withFlags(mouseEvent(otherUp, 1, 0.5, 2), "0x40000"));
+    append(want, modifierKey(59, false, "0x0"));
+    EXPECT_EQ(fake.log, want);
+}
+
 TEST_F(PointerTest, ScrollPutsDyOnTheFirstWheel) {
     scroll({10, 20}, -4, 3);
     Log want = mouseEvent(moved, 10, 20, 0);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "expect.h"
+#include "platform/text.h"
 
 namespace input {
 
@@ -62,13 +63,70 @@ TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
     }
 }
 
-TEST_F(TypingTest, SplitsASurrogatePairByCountAlone) {
-    // 15 BMP characters (Cyrillic, a line feed, a tab), then U+1F600.
-    typeText("абвгдежзий\n\tклм😀");
-    Log want = chunk(u"абвгдежзий\n\tклм\xd83d");
-    append(want, chunk(u"\xde00"));
-    want.push_back("deliverPosted");
-    EXPECT_EQ(fake.log, want);
+// A chunk never ends on the first half of a surrogate pair: it holds 15 units then, and the
+// pair starts the next chunk. Everything else is cut at 16.
+TEST_F(TypingTest, KeepsEverySurrogatePairInOneChunk) {
+    const std::string grin = "\U0001F600";  // two units
+    const std::string bmp15 = "абвгдежзий\n\tклм";
+    std::string eightGrins;
+    for (int i = 0; i < 8; ++i) eightGrins += grin;
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> chunks;
+    };
+    const Case cases[] = {
+        {bmp15 + grin, {15, 2}},
+        {bmp15 + "н" + grin, {16, 2}},
+        {bmp15 + grin + "н", {15, 3}},
+        {eightGrins, {16}},
+        {"a" + eightGrins, {15, 2}},
+        {bmp15 + grin + bmp15 + grin, {15, 16, 3}},
+        {bmp15 + "н" + bmp15 + grin, {16, 15, 2}},
+        {grin, {2}},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        typeText(c.text);
+        const std::u16string units = platform::utf16FromUtf8(c.text);
+        Log want;
+        std::size_t at = 0;
+        for (const std::size_t n : c.chunks) {
+            append(want, chunk(units.substr(at, n)));
+            at += n;
+        }
+        want.push_back("deliverPosted");
+        EXPECT_EQ(at, units.size()) << c.text;
+        EXPECT_EQ(fake.log, want) << c.text;
+    }
+}
+
+// Between two chunks the helper asks whether the reader of its replies is still there; once it
+// has gone, no further chunk is typed.
+TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
+    struct Case {
+        std::size_t units;
+        int goneAtCheck;  // 0: never
+        std::size_t chunksTyped;
+        int checks;
+    };
+    const Case cases[] = {
+        {48, 0, 3, 2}, {48, 1, 1, 1}, {48, 2, 2, 2}, {16, 1, 1, 0}, {17, 1, 1, 1}, {0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        resetFake();
+        fake.readerGoneAtCheck = c.goneAtCheck;
+        const std::u16string units = std::u16string(c.units, u'x');
+        typeText(std::string(c.units, 'x'));
+        Log want;
+        for (std::size_t i = 0; i < c.chunksTyped; ++i) {
+            append(want, chunk(units.substr(i * 16, 16)));
+        }
+        // A text cut short is not waited for: its reply cannot be written anyway.
+        const bool stopped = c.goneAtCheck > 0 && c.checks >= c.goneAtCheck;
+        if (!stopped) want.push_back("deliverPosted");
+        EXPECT_EQ(fake.log, want) << c.units << " units, gone at check " << c.goneAtCheck;
+        EXPECT_EQ(fake.readerChecks, c.checks) << c.units << " units";
+    }
 }
 
 TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {

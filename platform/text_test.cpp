@@ -128,6 +128,12 @@ const Case cases[] = {
      .clusters = {"a", "\r\n", "b", "\n", "\r"},
      .utf16 = u"a\r\nb\n\r",
      .clustersOnMac = {"a", "\r", "\n", "b", "\n", "\r"}},
+    // A byte-order mark at the start is a character like any other, kept by every operation.
+    {.text = "\uFEFFA\uFEFF",
+     .lower = "\uFEFFa\uFEFF",
+     .canonical = "\uFEFFA\uFEFF",
+     .clusters = {"\uFEFF", "A", "\uFEFF"},
+     .utf16 = u"\uFEFFA\uFEFF"},
     // A byte that is not UTF-8 becomes U+FFFD everywhere; the empty text gives nothing.
     {.text = "A\xFF",
      .lower = "a\uFFFD",

@@ -1,6 +1,7 @@
 #include "platform/trace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,10 +46,50 @@ bool isPlain(std::string_view value) {
     return true;
 }
 
+// The trace's path may come from the environment, which the helper's user does not always
+// control, and the helper may run with more rights than whoever chose it: only a regular file of
+// this user's is written, never one a symbolic link leads to, and a new one is created only
+// where nothing stood. O_NONBLOCK keeps a FIFO at the path from holding start-up until some
+// reader comes; the check after the open refuses it all the same.
+int openTraceFile(const std::string& path) {
+    constexpr int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int file = open(path.c_str(), flags);
+    if (file < 0 && errno == ENOENT) {
+        file = open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+        // Made by someone else in between: checked below like any file that was there.
+        if (file < 0 && errno == EEXIST) file = open(path.c_str(), flags);
+    }
+    if (file < 0) {
+        // A FIFO without a reader, a device that is not there, a socket: not a regular file.
+        if (errno == ENXIO) errno = EINVAL;
+        return -1;
+    }
+    struct stat status {};
+    int refusal = 0;
+    if (fstat(file, &status) != 0) {
+        refusal = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        refusal = EINVAL;
+    } else if (status.st_uid != geteuid()) {
+        refusal = EPERM;
+    } else {
+        // Back to blocking writes, so that a line is never dropped half-written where a file
+        // system would rather make the writer wait.
+        const int current = fcntl(file, F_GETFL);
+        if (current < 0 || fcntl(file, F_SETFL, current & ~O_NONBLOCK) != 0) refusal = errno;
+    }
+    if (refusal != 0) {
+        close(file);
+        errno = refusal;
+        return -1;
+    }
+    return file;
+}
+
 }  // namespace
 
 bool startTrace(const std::string& path, bool showText) {
-    int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int file = openTraceFile(path);
     if (file < 0) return false;
     // A parent may start the helper with standard streams closed; the trace must not take their
     // place, or start-up's /dev/null would replace it, or replies would land in it.

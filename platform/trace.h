@@ -8,8 +8,10 @@
 
 namespace platform {
 
-// Opens `path` for appending, creating it readable by its owner only. `showText` lets lines name
-// what is typed, which may be a password. False, and no trace, when the file cannot be opened.
+// Opens `path` for appending, creating it readable by its owner only when nothing is there.
+// `showText` lets lines name what is typed, which may be a password. False, and no trace, when
+// the file cannot be opened or is refused, with errno saying why: ELOOP for a symbolic link,
+// EINVAL for anything but a regular file (a FIFO, a device), EPERM for another user's file.
 // Called at start-up, before any other thread runs.
 bool startTrace(const std::string& path, bool showText);
 

@@ -1,10 +1,14 @@
 #include "platform/trace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -69,6 +73,76 @@ TEST(TraceLines, AppendsStampedLinesToAFileOnlyItsOwnerReads) {
     EXPECT_FALSE(tracingText());
     stopTrace();
     EXPECT_FALSE(tracing());
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(TraceLines, WriteOnlyARegularFileOfTheirOwnUser) {
+    support::ScratchFolder scratch;
+    const std::string target = scratch / "protected";
+    std::ofstream(target) << "kept\n";
+    chmod(target.c_str(), 0600);
+    const std::string elsewhere = scratch / "elsewhere";
+    // A FIFO without a reader is the process tests': a helper that blocks on it is stopped there.
+    int reader = -1;
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // answers the path the trace is asked for
+        int error;
+    };
+    const Case cases[] = {
+        {"a symbolic link to a file",
+         [&] {
+             std::filesystem::create_symlink(target, scratch / "link");
+             return scratch / "link";
+         },
+         ELOOP},
+        {"a dangling symbolic link",
+         [&] {
+             std::filesystem::create_symlink(elsewhere, scratch / "dangling");
+             return scratch / "dangling";
+         },
+         ELOOP},
+        {"a FIFO with a reader",
+         [&] {
+             const std::string fifo = scratch / "fifo-read";
+             mkfifo(fifo.c_str(), 0600);
+             reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+             return fifo;
+         },
+         EINVAL},
+        {"a folder", [&] { return scratch.path().string(); }, EISDIR},
+        {"a device", [] { return std::string("/dev/null"); }, EINVAL},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_FALSE(startTrace(c.make(), false)) << c.what;
+        EXPECT_EQ(errno, c.error) << c.what;
+        EXPECT_FALSE(tracing()) << c.what;
+        stopTrace();
+    }
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(contents(target), "kept\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(elsewhere)));
+}
+
+TEST(TraceLines, RefuseAFileOfAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+    support::ScratchFolder scratch;
+    const std::string path = scratch / "theirs";
+    std::ofstream(path) << "theirs\n";
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    chmod(path.c_str(), 0666);
+    errno = 0;
+    EXPECT_FALSE(startTrace(path, false));
+    EXPECT_EQ(errno, EPERM);
+    stopTrace();
+    EXPECT_EQ(contents(path), "theirs\n");
 }
 
 TEST(TraceLines, KeepClearOfAStandardStreamThatWasClosed) {

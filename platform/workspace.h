@@ -73,4 +73,13 @@ std::string lastPathComponentWithoutExtension(const Url& url);
 std::vector<std::string> applicationFolders();
 std::string applicationBundleEnding();
 
+// An installed application by the name a user sees for it, in the messages locale.
+struct NamedApplication {
+    std::string name;
+    Url url;
+};
+// The installed applications whose user-visible name is not the name of their entry in an
+// application folder, in the folders' order; empty where the two are always the same.
+std::vector<NamedApplication> installedApplicationNames();
+
 }  // namespace platform

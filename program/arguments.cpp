@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "text/decimal.h"
 #include "text/utf8.h"
 
 namespace program {
@@ -57,10 +58,8 @@ const Command* commandNamed(std::string_view name) {
 
 // A whole argument as a finite decimal number.
 std::optional<double> number(const std::string& argument) {
-    double value = 0;
-    const char* end = argument.data() + argument.size();
-    const auto [stop, error] = std::from_chars(argument.data(), end, value);
-    if (error != std::errc{} || stop != end || !std::isfinite(value)) return std::nullopt;
+    const std::optional<double> value = text::decimalValue(argument);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 

@@ -26,6 +26,7 @@ int usageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    program::openClosedStandardStreams();
     const Invocation invocation = program::readArguments({argv + 1, argv + argc});
     switch (invocation.action) {
         case Invocation::Action::help:

@@ -6,6 +6,11 @@
 
 namespace program {
 
+// Opens /dev/null on each of descriptors 0, 1 and 2 that the parent left closed, before anything
+// opens a descriptor of its own: a display connection or a file given a standard stream's number
+// would take requests from it or have replies written into it. The first thing the process does.
+void openClosedStandardStreams();
+
 // Opens the trace named by --trace (`path`), or else by INPUT_HELPER_TRACE. False only when
 // `path` cannot be opened: the variable comes from the parent's environment, and a trace it
 // names that cannot be opened is no reason to fail the parent's requests.

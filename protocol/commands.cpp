@@ -72,9 +72,10 @@ constexpr Command commands[] = {
      }},
     {"open",
      [](const Request& r, Reply& reply) {
-         std::optional<apps::AppRecord> app = apps::openApp(textOf(r, Key::name));
-         if (!app) return fail(reply, errors::appNotInstalled);  // and no "app" key
-         addResult(reply, "app", std::move(*app));
+         std::optional<apps::Opening> opened = apps::openApp(textOf(r, Key::name));
+         if (!opened) return fail(reply, errors::appNotInstalled);  // and no "app" key
+         if (opened->launchFailed) fail(reply, errors::launchFailed);
+         addResult(reply, "app", std::move(opened->app));
      }},
     {"move",
      [](const Request& r, Reply&) {

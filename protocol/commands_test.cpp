@@ -183,6 +183,18 @@ TEST_F(CommandsTest, ApplicationCommandsWriteTheirRecords) {
     EXPECT_EQ(answer(R"({"id":1,"cmd":"apps"})"), R"({"apps":[],"id":1,"ok":true})");
 }
 
+// A launch the system reports as failed is an error that still names what it tried to launch.
+TEST_F(CommandsTest, AFailedLaunchIsAnErrorWithTheApplication) {
+    fake.workspace.folders = {{"/Applications", {"Safari.app"}}};
+    fake.workspace.bundles = {
+        {"/Applications/Safari.app",
+         {.texts = {{"CFBundleName", "Safari"}}, .identifier = "com.apple.Safari"}}};
+    fake.workspace.launch = FakeLaunch::fails;
+    EXPECT_EQ(answer(R"({"id":7,"cmd":"open","name":"Safari"})"),
+              R"({"app":{"bundleId":"com.apple.Safari","name":"Safari"},)"
+              R"("error":"the application could not be launched","id":7,"ok":false})");
+}
+
 int clicksIn(const Log& log) {
     return static_cast<int>(std::count(log.begin(), log.end(), "mouse 1 at 0,0 button 0"));
 }

@@ -1,9 +1,9 @@
 #include "protocol/flat_request.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "text/decimal.h"
 #include "text/utf8.h"
 
 namespace protocol {
@@ -85,8 +85,10 @@ struct Scanner {
             return true;
         }
         // Correctly rounded, as the full decoder's strtod; out of range is its to reject.
-        const auto [ptr, ec] = std::from_chars(start, at, v.real);
-        if (ec != std::errc{} || ptr != at || !std::isfinite(v.real)) return false;
+        const std::optional<double> real =
+            text::decimalValue({start, static_cast<std::size_t>(at - start)});
+        if (!real || !std::isfinite(*real)) return false;
+        v.real = *real;
         v.kind = Value::Kind::real;
         return true;
     }

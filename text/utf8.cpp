@@ -66,6 +66,47 @@ std::string validUtf8(std::string_view bytes) {
     return out;
 }
 
+std::u16string utf16Of(std::string_view bytes) {
+    std::u16string units;
+    units.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = sequenceLength(bytes, at);
+        if (length == 0) {
+            units.push_back(u'\uFFFD');
+            ++at;
+            continue;
+        }
+        const auto byte = [&](std::size_t i) {
+            return static_cast<char32_t>(bytes[at + i]) & 0x3F;
+        };
+        const char32_t lead = static_cast<unsigned char>(bytes[at]);
+        char32_t point = 0;
+        switch (length) {
+            case 1:
+                point = lead;
+                break;
+            case 2:
+                point = ((lead & 0x1F) << 6) | byte(1);
+                break;
+            case 3:
+                point = ((lead & 0x0F) << 12) | (byte(1) << 6) | byte(2);
+                break;
+            default:
+                point = ((lead & 0x07) << 18) | (byte(1) << 12) | (byte(2) << 6) | byte(3);
+                break;
+        }
+        if (point < 0x10000) {
+            units.push_back(static_cast<char16_t>(point));
+        } else {
+            point -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
+        }
+        at += length;
+    }
+    return units;
+}
+
 std::vector<std::string_view> utf8Slices(std::string_view text, std::size_t most) {
     std::vector<std::string_view> slices;
     while (!text.empty()) {

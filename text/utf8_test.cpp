@@ -44,6 +44,31 @@ TEST(ValidUtf8, InvalidBytesBecomeReplacementCharacters) {
     for (const Case& c : cases) EXPECT_EQ(text::validUtf8(c.in), c.want) << c.in;
 }
 
+TEST(Utf16Of, DecodesEveryLengthAndRepairsAsValidUtf8) {
+    struct Case {
+        std::string in;
+        std::u16string want;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"\x7F\xC2\x80\xDF\xBF", u"\u007F\u0080\u07FF"},
+        {"\xE0\xA0\x80\xEF\xBF\xBF", u"\u0800\uFFFF"},
+        {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", u"\U00010000\U0010FFFF"},
+        // A byte-order mark is text like any other, at the start as elsewhere.
+        {"\xEF\xBB\xBF"
+         "a\xEF\xBB\xBF",
+         u"\uFEFFa\uFEFF"},
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+        {"\xF0\x9F\x98", u"\uFFFD\uFFFD\uFFFD"},  // cut short
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::utf16Of(c.in), c.want) << c.in;
+}
+
 TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
     struct Case {
         std::string_view bytes;

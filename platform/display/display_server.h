@@ -86,14 +86,17 @@ public:
                             int64_t clickCount) = 0;
     // Lines on each wheel: vertical positive up, horizontal positive left.
     virtual void scrollLines(EventSource& source, int32_t vertical, int32_t horizontal) = 0;
-    // Presses the key that types `keysym` without Shift on the US layout (0: none), with the
-    // modifiers' keys first; nothing when the server has no key for it. When the key is itself
-    // the key of one of the modifiers (a modifier held around a click), it goes down once.
+    // Presses a key that types `keysym` (0: none) on the keymap the server's clients read, with
+    // the modifiers' keys first; nothing when the server has no key for it. A combination names
+    // the character, not a key position: "ctrl+z" is the key that types z on the layout in use.
+    // The Linux layer hands the keysym that the key table's US key types without Shift.
+    // When the key is itself the key of one of the modifiers (a modifier held around a click),
+    // it goes down once.
     virtual std::optional<PressedKeys> pressKeys(EventSource& source, uint32_t keysym,
                                                  std::span<const Modifier> modifiers) = 0;
     virtual void releaseKeys(EventSource& source, const PressedKeys& keys) = 0;
-    // Types the characters of UTF-16 units. A high surrogate at the end waits for the low half
-    // that starts the next call; an unpaired surrogate is dropped.
+    // Types the characters of UTF-16 units. A surrogate without its other half in the same
+    // units is dropped: the input rules never split a pair between two events.
     virtual void typeUnits(EventSource& source, std::u16string_view units) = 0;
     // When the last event call that sent anything began, forgotten once taken: the pause after
     // an event counts from there, so that the round trips that deliver it do not stretch the

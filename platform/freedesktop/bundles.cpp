@@ -14,6 +14,18 @@ std::vector<std::string> applicationFolders() { return freedesktop::applicationF
 
 std::string applicationBundleEnding() { return ".desktop"; }
 
+// A desktop entry's file is named by its id; users see its Name.
+std::vector<NamedApplication> installedApplicationNames() {
+    const std::string locale = freedesktop::messagesLocale();
+    std::vector<NamedApplication> named;
+    for (const freedesktop::DesktopEntry& entry : freedesktop::installedEntries()) {
+        if (std::optional<std::string> name =
+                freedesktop::localizedValue(entry.keys, "Name", locale))
+            named.push_back({text::validUtf8(*name), Url{entry.path}});
+    }
+    return named;
+}
+
 // The identifier is compared with the ids of listed entries only; it never becomes part of a path.
 std::optional<Url> urlForApplicationWithBundleIdentifier(const std::string& bundleId) {
     const std::optional<freedesktop::DesktopEntry> entry =

@@ -28,6 +28,14 @@ CommandLine splitExec(const std::string& exec) {
         if (quoted) {
             if (c == '"') {
                 quoted = false;
+            } else if (c == '%') {
+                // Expanded inside quotes, a value (a name, a path) would be read by whatever
+                // reads the quoted text, a shell for one. Only the literal "%%" may stand there.
+                if (i + 1 >= exec.size() || exec[i + 1] != '%') {
+                    return {{}, "field code inside a quoted argument"};
+                }
+                current += "%%";
+                ++i;
             } else if (c == '\\' && i + 1 < exec.size() && escapableInQuotes(exec[i + 1])) {
                 current += exec[++i];
             } else {

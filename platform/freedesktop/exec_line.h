@@ -16,7 +16,8 @@ struct CommandLine {
 };
 
 // Splits an Exec value (string escapes already undone) at unquoted spaces and tabs; inside double
-// quotes a backslash escapes `"`, `` ` ``, `$` and `\`. An unclosed quote is an error.
+// quotes a backslash escapes `"`, `` ` ``, `$` and `\`. An unclosed quote is an error, and so is
+// a field code inside quotes: only "%%" may stand there, kept for the expansion to undo.
 CommandLine splitExec(const std::string& exec);
 
 // Expands the field codes of each argument: %f %u %F %U and the deprecated %d %D %n %N %v %m

@@ -22,6 +22,12 @@ TEST(ExecLine, SplitsAtUnquotedBlanksWithTheQuotingRules) {
         {"it's; rm -rf ~ | cat > x", {"it's;", "rm", "-rf", "~", "|", "cat", ">", "x"}},
         {"", {}},
         {"prog \"open", {}, true},
+        // No field code is expanded inside quotes, where a shell would read what it gives.
+        {R"(/bin/sh -c "echo %c")", {}, true},
+        {R"(sh -c "x%f")", {}, true},
+        {R"(sh -c "50%")", {}, true},
+        {R"(sh -c "\\%k")", {}, true},
+        {R"(printf "100%%")", {"printf", "100%%"}},
     };
     for (const Case& c : cases) {
         const CommandLine line = platform::freedesktop::splitExec(c.exec);
@@ -62,15 +68,17 @@ TEST(ExecLine, ExpandsFieldCodesPerArgument) {
 }
 
 TEST(ExecLine, AnEntryWithoutAUsableCommandCannotBeLaunched) {
-    for (const char* exec : {"", "  ", "%f", "prog %z", "\"prog"}) {
+    for (const char* exec : {"", "  ", "%f", "prog %z", "\"prog", "sh -c \"run %c\""}) {
         const DesktopEntry entry{"/e.desktop", "e.desktop", {{"Exec", exec}}};
         EXPECT_TRUE(platform::freedesktop::commandLineOf(entry).error) << exec;
     }
     EXPECT_TRUE(
         platform::freedesktop::commandLineOf(DesktopEntry{"/e.desktop", "e.desktop", {}}).error);
-    const DesktopEntry good{
-        "/e.desktop", "e.desktop", {{"Exec", "prog %U --name \"%c\""}, {"Name", "N"}}};
-    EXPECT_EQ(platform::freedesktop::commandLineOf(good).arguments, (Args{"prog", "--name", "N"}));
+    const DesktopEntry good{"/e.desktop",
+                            "e.desktop",
+                            {{"Exec", "prog %U --name %c \"100%%\""}, {"Name", "$(touch x)"}}};
+    EXPECT_EQ(platform::freedesktop::commandLineOf(good).arguments,
+              (Args{"prog", "--name", "$(touch x)", "100%"}));
 }
 
 }  // namespace

@@ -63,4 +63,7 @@ std::vector<std::string> applicationFolders() {
 
 std::string applicationBundleEnding() { return ".app"; }
 
+// Finder shows a bundle by its folder's name, which the folder search has compared already.
+std::vector<NamedApplication> installedApplicationNames() { return {}; }
+
 }  // namespace platform

@@ -1,9 +1,9 @@
 // The text operations on macOS through CoreFoundation's CFString, which carries the system's own
 // Unicode tables: the helper needs no text library that macOS does not ship.
 //
-// Availability, for the macOS 12 deployment target: every call here (CFStringCreateWithBytes,
-// CFStringCreateMutableCopy, CFStringLowercase, CFStringNormalize, CFStringGetLength,
-// CFStringGetCharacters, CFStringGetBytes, CFStringGetRangeOfComposedCharactersAtIndex, CFRelease)
+// Availability, for the macOS 12 deployment target: every call here
+// (CFStringCreateWithCharacters, CFStringCreateMutableCopy, CFStringLowercase, CFStringNormalize,
+// CFStringGetLength, CFStringGetBytes, CFStringGetRangeOfComposedCharactersAtIndex, CFRelease)
 // dates from 10.0 at the latest (CFStringNormalize from 10.2).
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -27,17 +27,14 @@ struct ReleaseCf {
 using CfString = std::unique_ptr<std::remove_pointer_t<CFStringRef>, ReleaseCf>;
 using CfMutableString = std::unique_ptr<std::remove_pointer_t<CFMutableStringRef>, ReleaseCf>;
 
-// CFString refuses the whole text when one byte is not UTF-8, so bad bytes are replaced first.
-// Null only when memory runs out.
+// The units come from our own decoder: CFStringCreateWithBytes would drop a leading U+FEFF as a
+// byte-order mark whatever its arguments, and refuse the whole text for one byte that is not
+// UTF-8. Null only when memory runs out.
 CfString cfString(std::string_view text) {
-    std::string repaired;
-    if (!text::isValidUtf8(text)) {
-        repaired = text::validUtf8(text);
-        text = repaired;
-    }
-    return CfString{
-        CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
-                                static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false)};
+    const std::u16string units = text::utf16Of(text);
+    return CfString{CFStringCreateWithCharacters(kCFAllocatorDefault,
+                                                 reinterpret_cast<const UniChar*>(units.data()),
+                                                 static_cast<CFIndex>(units.size()))};
 }
 
 CfMutableString mutableCopy(std::string_view text) {
@@ -95,13 +92,6 @@ std::vector<std::string> graphemeClusters(std::string_view text) {
     return clusters;
 }
 
-std::u16string utf16FromUtf8(std::string_view text) {
-    const CfString string = cfString(text);
-    if (!string) return {};
-    std::u16string units(static_cast<std::size_t>(CFStringGetLength(string.get())), u'\0');
-    CFStringGetCharacters(string.get(), CFRangeMake(0, static_cast<CFIndex>(units.size())),
-                          reinterpret_cast<UniChar*>(units.data()));
-    return units;
-}
+std::u16string utf16FromUtf8(std::string_view text) { return text::utf16Of(text); }
 
 }  // namespace platform

@@ -138,8 +138,12 @@ void openApplication(const Url& url, const OpenConfiguration& configuration,
                    configuration:options
                completionHandler:^(NSRunningApplication* launched, NSError* error) {
                  @autoreleasepool {
-                     completion(handle(launched),
-                                error ? utf8(error.localizedDescription) : std::nullopt);
+                     // An error is a failed launch even when it comes without a description.
+                     std::optional<std::string> failure;
+                     if (error) {
+                         failure = utf8(error.localizedDescription).value_or("launch failed");
+                     }
+                     completion(handle(launched), std::move(failure));
                  }
                }];
     }

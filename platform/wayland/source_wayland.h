@@ -23,8 +23,6 @@ struct Source : platform::EventSource {
     // When the last event that sent anything began its posting; the pause after it counts from
     // there.
     std::optional<posix::MonotonicClock::time_point> postStarted;
-    // A high surrogate that ended the last typed string, waiting for its low half.
-    char16_t pendingHigh = 0;
     // Until then clients may still be taking up the keyboard and pointer that the new devices
     // gave the seat, and would miss what is sent.
     posix::MonotonicClock::time_point devicesSettled;

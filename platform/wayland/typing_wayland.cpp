@@ -13,20 +13,15 @@ namespace {
 bool isHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// The code points of the units, a surrogate pair split across two strings joined; a surrogate
-// left unpaired is dropped.
-std::vector<char32_t> codePoints(Source& source, const char16_t* units, std::size_t count) {
+// The code points of the units; a surrogate without its other half in the same units is dropped,
+// as the input rules never split a pair between two events.
+std::vector<char32_t> codePoints(const char16_t* units, std::size_t count) {
     std::vector<char32_t> points;
     for (std::size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
-        const char16_t high = source.pendingHigh;
-        source.pendingHigh = 0;
-        if (isHigh(unit)) {
-            source.pendingHigh = unit;
-        } else if (isLow(unit)) {
-            if (high)
-                points.push_back(0x10000 + ((char32_t(high) - 0xD800) << 10) + (unit - 0xDC00));
-        } else {
+        if (isHigh(unit) && i + 1 < count && isLow(units[i + 1])) {
+            points.push_back(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (units[++i] - 0xDC00));
+        } else if (!isHigh(unit) && !isLow(unit)) {
             points.push_back(unit);
         }
     }
@@ -38,7 +33,7 @@ std::vector<char32_t> codePoints(Source& source, const char16_t* units, std::siz
 bool typeUnits(Source& source, const char16_t* units, std::size_t count) {
     Keyboard& keyboard = *source.keyboard;
     std::vector<xkb_keysym_t> keysyms;
-    for (const char32_t point : codePoints(source, units, count)) {
+    for (const char32_t point : codePoints(units, count)) {
         if (const std::optional<xkb_keysym_t> keysym = keysymForCodePoint(point)) {
             keysyms.push_back(*keysym);
         }

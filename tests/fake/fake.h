@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +34,18 @@ struct FakePlatform {
     int liveEvents = 0;         // created and not yet released
     bool lostEvents = false;    // deliverPosted answers that events were lost
 
+    // The reader of the replies: the check with this number (1 the first) and every later one
+    // answer that it has gone; 0, never. Checks are counted, not logged.
+    int readerGoneAtCheck = 0;
+    int readerChecks = 0;
+
     // Displays and the pointer.
     std::vector<platform::Screen> screens;
     std::optional<platform::Point> pointer;
+
+    // The keyboard layout: the key that types each character; none for a character not here.
+    std::map<std::string, uint16_t> layoutKeys;
+    std::vector<std::string> layoutAsked;  // the characters keyCodeTyping was asked for
 
     // Accessibility.
     bool trusted = false;

@@ -4,6 +4,7 @@
 #include "input/keys.h"
 #include "input/post.h"
 #include "platform/events.h"
+#include "platform/replies.h"
 #include "platform/sleep.h"
 
 FakePlatform fake;
@@ -92,6 +93,11 @@ void releaseEvent(Event* event) {
 bool deliverPosted() {
     fake.log.push_back("deliverPosted");
     return !fake.lostEvents;
+}
+
+bool replyReaderGone() {
+    ++fake.readerChecks;
+    return fake.readerGoneAtCheck > 0 && fake.readerChecks >= fake.readerGoneAtCheck;
 }
 
 void sleepMicroseconds(uint32_t microseconds) {

@@ -175,4 +175,9 @@ std::string applicationBundleEnding() {
     return fake.workspace.bundleEnding;
 }
 
+std::vector<NamedApplication> installedApplicationNames() {
+    log("installedApplicationNames");
+    return fake.workspace.installedNames;
+}
+
 }  // namespace platform

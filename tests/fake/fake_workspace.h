@@ -45,6 +45,7 @@ struct FakeWorkspace {
     // Unset: the five macOS folders, the home one worked out at each call.
     std::optional<std::vector<std::string>> applicationFolders;
     std::string bundleEnding = ".app";
+    std::vector<platform::NamedApplication> installedNames;
     FakeLaunch launch = FakeLaunch::succeeds;
     platform::LaunchCompletion heldCompletion;
     int semaphoresMade = 0;  // names each semaphore in the log: 1, 2, ...

@@ -1,18 +1,31 @@
 #!/usr/bin/env python3
 """Smoke test of the helper on a real Mac: what only a Mac can settle.
 
-Run it from a terminal that is trusted for accessibility (System Settings, Privacy & Security,
-Accessibility) and allowed Input Monitoring (for the event recorder), after `bash scripts/test`:
+Run it after `bash scripts/test`, from a terminal (Terminal, iTerm, ...) that has these
+permissions, all in System Settings, Privacy & Security:
+
+- Accessibility, for the terminal: the helper's events are delivered, and it reads other
+  applications' elements, only then. System Events' scripting of TextEdit's window needs it too.
+- Input Monitoring, for the terminal: the event recorder (a listen-only event tap) sees the
+  helper's events only then.
+- Automation, for the terminal, of System Events, TextEdit, Finder and Calculator: the cases set
+  up and read the applications through AppleScript (osascript). macOS asks once for each; the
+  test asks all four at its start, before any case, so answer the prompts then (Allow).
+- Developer Tools, for the terminal (or `DevToolsSecurity -enable`): the no-pool-left-out case
+  runs the helper under lldb.
 
     python3 tests/macos/smoke.py [BUILD_FOLDER]      # default: build
 
-Cases that post events or read other applications' elements are skipped where the terminal is
-not trusted (on a hosted runner, say); the others still run.
+A case whose permission is missing is skipped, and says which one; the others still run (on a
+hosted runner, whose terminal is not trusted, say).
 
-It opens and quits Calculator and TextEdit, types into new TextEdit documents, clicks and scrolls
-inside them, and puts up two small dialogs: leave the Mac alone while it runs (about a minute).
-It prints one line per case: PASS, FAIL, INFO (a measurement, not a verdict) or SKIP
-(the runner does not allow it), and ends non-zero when a case failed.
+It opens and quits Calculator and TextEdit, types into TextEdit documents of its own (local
+files in a scratch folder, never iCloud's), clicks and scrolls inside them, puts up two small
+dialogs, and selects the French keyboard layout for one case (enabling it if it is not enabled),
+then puts the layout it found back: leave the Mac alone while it runs (about a minute). It puts
+a folder in ~/Applications for two cases and removes it again, and ~/Applications too if it
+made it. It prints one line per case: PASS, FAIL, INFO (a measurement, not a verdict) or SKIP
+(with why), and ends non-zero when a case failed.
 
     python3 tests/macos/smoke.py --check             # any system: checks the case table only
 """
@@ -27,15 +40,19 @@ import subprocess
 import sys
 import tempfile
 import time
+from contextlib import contextmanager
 from dataclasses import dataclass, field
 from typing import Callable
 
-# The helper's fifteen commands and the request fields it reads.
-COMMANDS = {
-    "ping", "perms", "promptAccessibility", "frontmost", "appAt", "secureFocus", "apps",
-    "resolve", "open", "move", "click", "drag", "scroll", "type", "key",
-}
-FIELDS = {"id", "cmd", "x", "y", "x2", "y2", "button", "count", "dx", "dy", "text", "keys", "name"}
+# The helper's commands and the request fields it reads, as the protocol's schema names them
+# ("#/$defs/pingRequest"), so that a command added there is one the table must send.
+SCHEMA_PATH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "schema",
+                           "input-helper.schema.json")
+with open(SCHEMA_PATH) as schema_file:
+    DEFINITIONS = json.load(schema_file)["$defs"]
+REQUESTS = [DEFINITIONS[one["$ref"].split("/")[-1]] for one in DEFINITIONS["request"]["oneOf"]]
+COMMANDS = {request["properties"]["cmd"]["const"] for request in REQUESTS}
+FIELDS = {name for request in REQUESTS for name in request["properties"]}
 
 # The bound the helper puts on one accessibility read of another application, in seconds.
 MESSAGING_TIMEOUT = 1.0
@@ -43,6 +60,16 @@ MESSAGING_TIMEOUT = 1.0
 LEFT_DOWN, LEFT_UP, RIGHT_DOWN, RIGHT_UP, KEY_DOWN, KEY_UP, SCROLL = 1, 2, 3, 4, 10, 11, 22
 CMD, SHIFT, CTRL, ALT, FN = 0x100000, 0x20000, 0x40000, 0x80000, 0x800000
 FIXTURE_ID = "org.example.InputHelperSmoke"
+FRENCH = "com.apple.keylayout.French"
+# The applications the cases script, each with one harmless Apple event that needs the terminal's
+# Automation consent for it (the names AppleScript answers itself, such as "name" of an
+# application, need none, and so would ask nothing).
+AUTOMATION_PROBES = {
+    "System Events": 'tell application "System Events" to get name of first process',
+    "Finder": 'tell application "Finder" to get name of startup disk',
+    "TextEdit": 'tell application "TextEdit" to get count of documents',
+    "Calculator": 'tell application "Calculator" to get frontmost',
+}
 
 
 class Failure(Exception):
@@ -130,14 +157,24 @@ class Recorder:
         self.process.wait()
 
 
+def run_osascript(script, timeout=20):
+    return subprocess.run(["osascript", "-e", script], capture_output=True, text=True,
+                          timeout=timeout)
+
+
 def osascript(script, timeout=20):
-    result = subprocess.run(["osascript", "-e", script], capture_output=True, text=True,
-                            timeout=timeout)
+    """What the script answers; a failure that keeps osascript's own words (a refused Automation
+    consent reads "Not authorized to send Apple events ... (-1743)")."""
+    result = run_osascript(script, timeout)
+    if result.returncode != 0:
+        first = script.splitlines()[0]
+        raise Failure(f"osascript {first!r}: {result.stderr.strip() or result.returncode}")
     return result.stdout.strip()
 
 
 def quit_app(name):
-    osascript(f'tell application "{name}" to quit saving no')
+    # Not an error when the application is not running.
+    run_osascript(f'tell application "{name}" to quit saving no')
     time.sleep(1.0)
 
 
@@ -155,11 +192,24 @@ def wait_until(check, seconds):
     return None
 
 
-def textedit_document(text=""):
-    """A fresh TextEdit document, frontmost, holding `text`; answers its window's centre."""
-    osascript('tell application "TextEdit" to activate\n'
-              f'tell application "TextEdit" to make new document with properties {{text:"{text}"}}')
-    time.sleep(1.0)
+def textedit_document(c, text=""):
+    """A new document in TextEdit, frontmost, holding `text`; answers its window's centre. It is a
+    local file of the run's own, opened by TextEdit: TextEdit started without a document shows its
+    open panel instead (iCloud Drive's where that is on), which would take the keys meant for the
+    document."""
+    c.documents += 1
+    path = os.path.realpath(os.path.join(c.scratch, f"document-{c.documents}.txt"))
+    with open(path, "w") as file:
+        file.write(text)
+    subprocess.run(["open", "-a", "TextEdit", path], check=True)
+
+    def front_path():
+        answer = run_osascript('tell application "TextEdit" to get path of front document')
+        return answer.returncode == 0 and os.path.realpath(answer.stdout.strip()) == path
+
+    expect(wait_until(front_path, 10.0) is not None, f"TextEdit did not open {path}")
+    osascript('tell application "TextEdit" to activate')
+    time.sleep(0.5)
     bounds = osascript('tell application "TextEdit" to get bounds of front window')
     left, top, right, bottom = (int(v) for v in bounds.split(", "))
     return (left + right) / 2, (top + bottom) / 2
@@ -169,6 +219,29 @@ def textedit_text():
     return osascript('tell application "TextEdit" to get text of front document')
 
 
+SELECTED_TEXT = ('tell application "System Events" to get value of attribute "AXSelectedText"'
+                 ' of text area 1 of scroll area 1 of window 1 of process "TextEdit"')
+
+
+@contextmanager
+def user_application(name):
+    """A folder `name` in ~/Applications for the length of a case; ~/Applications itself goes too
+    afterwards when the case made it."""
+    applications = os.path.expanduser("~/Applications")
+    made = not os.path.isdir(applications)
+    bundle = os.path.join(applications, name)
+    os.makedirs(bundle, exist_ok=True)
+    try:
+        yield bundle
+    finally:
+        shutil.rmtree(bundle, ignore_errors=True)
+        if made:
+            try:
+                os.rmdir(applications)
+            except OSError:
+                pass
+
+
 @dataclass
 class Context:
     helper: Helper
@@ -176,6 +249,7 @@ class Context:
     recorder: Recorder = None
     scratch: str = ""
     notes: list = field(default_factory=list)
+    documents: int = 0  # TextEdit documents opened so far
 
 
 # The cases. Each answers a one-line detail; a Failure or Skip says why it did not pass.
@@ -191,18 +265,16 @@ def launch_not_running(c):
 
 
 def launch_empty_bundle(c):
-    folder = os.path.expanduser("~/Applications/InputHelperSmokeEmpty.app")
-    os.makedirs(folder)
-    try:
+    with user_application("InputHelperSmokeEmpty.app"):
         reply, seconds = c.helper.ask({"cmd": "open", "name": "InputHelperSmokeEmpty"})
-    finally:
-        os.rmdir(folder)
-    expect(reply["ok"] and seconds < 5, f"{reply} after {seconds:.2f} s")
+    # The system refuses a bundle with nothing in it: a failed launch, still naming the bundle.
+    expect(not reply["ok"] and reply.get("error") == "the application could not be launched"
+           and "app" in reply and seconds < 5, f"{reply} after {seconds:.2f} s")
     return f"reply after {seconds:.2f} s: {reply['app']}"
 
 
 def activation(c):
-    textedit_document()
+    textedit_document(c)
     osascript('tell application "System Events" to set visible of process "TextEdit" to false')
     osascript('tell application "Finder" to activate')
     time.sleep(0.5)
@@ -220,7 +292,7 @@ def freshness(c):
     front = wait_until(
         lambda: c.helper.ask({"cmd": "frontmost"})[0]["app"].get("name") == "Calculator", 5.0)
     expect(front is not None, "a started Calculator never becomes \"frontmost\"")
-    x, y = textedit_document()
+    x, y = textedit_document(c)
     c.helper.ask({"cmd": "click", "x": x, "y": y})
     clicked = wait_until(
         lambda: c.helper.ask({"cmd": "frontmost"})[0]["app"].get("name") == "TextEdit", 2.0)
@@ -237,7 +309,7 @@ def pid(c):
 
 
 def double_click(c):
-    x, y = textedit_document()
+    x, y = textedit_document(c)
     c.recorder.take(pid(c))
     c.helper.ask({"cmd": "click", "x": x, "y": y, "count": 2})
     seen = [(e["type"], e["click"]) for e in c.recorder.take(pid(c)) if e["type"] in (1, 2)]
@@ -246,7 +318,7 @@ def double_click(c):
 
 
 def right_click(c):
-    x, y = textedit_document()
+    x, y = textedit_document(c)
     c.recorder.take(pid(c))
     c.helper.ask({"cmd": "click", "x": x, "y": y, "button": "right"})
     seen = [(e["type"], e["button"]) for e in c.recorder.take(pid(c)) if e["type"] in (3, 4)]
@@ -256,8 +328,8 @@ def right_click(c):
 
 
 def scroll(c):
-    lines = "\\n".join(f"line {i}" for i in range(300))
-    x, y = textedit_document(lines)
+    lines = "\n".join(f"line {i}" for i in range(300))
+    x, y = textedit_document(c, lines)
     osascript('tell application "System Events" to key code 119')  # End: to the bottom
     time.sleep(0.3)
     bar = ('tell application "System Events" to get value of scroll bar 1 of scroll area 1'
@@ -284,7 +356,7 @@ def combination_flags(c):
 
 
 def typing_with_shift_held(c):
-    textedit_document()
+    textedit_document(c)
     osascript('tell application "System Events" to key down shift')
     try:
         c.recorder.take(pid(c))
@@ -300,34 +372,91 @@ def typing_with_shift_held(c):
 
 
 def typing_split_pair(c):
-    textedit_document()
-    # 15 characters of one unit each, then one of two: its surrogates fall in two chunks.
+    textedit_document(c)
+    # 15 characters of one unit each, then one of two: a chunk of 16 would end on the first half
+    # of its pair, so the first chunk holds 15 and the pair starts the second.
     want = ("\u00e9\u00f1\u00fc\u00df\u0434\u0436\u03bb\u03c9\u4e2d\u6587\u3042\u30a2"
             "\uac00\u05d0\u0627\U0001F600")
+    c.recorder.take(pid(c))
     c.helper.ask({"cmd": "type", "text": want})
-    time.sleep(0.3)
+    chunks = [len(e["units"]) for e in c.recorder.take(pid(c)) if e["type"] == KEY_DOWN]
     text = textedit_text()
-    expect(text == want, f"TextEdit holds {text!r}")
-    return "15 BMP characters and an emoji split across two chunks arrive whole"
+    expect(text == want and chunks == [15, 2],
+           f"TextEdit holds {text!r}; the key-down events carried {chunks} units")
+    return "15 BMP characters and an emoji: chunks of 15 and 2 units, the text whole"
+
+
+def screens_and_pointer(c):
+    screens = c.helper.ask({"cmd": "screens"})[0].get("screens", [])
+    expect(screens, "no display listed")
+    main = screens[0]
+    expect(main["primary"] and (main["x"], main["y"]) == (0, 0)
+           and sum(screen["primary"] for screen in screens) == 1,
+           f"the main display is not the one primary display, first, at the origin: {screens}")
+    expect(all(screen["scale"] >= 1 for screen in screens), f"a scale below 1: {screens}")
+    x, y = round(main["width"] / 3), round(main["height"] / 3)
+    c.helper.ask({"cmd": "move", "x": x, "y": y})
+    time.sleep(0.3)  # for the window server to have moved the cursor
+    at = c.helper.ask({"cmd": "pointer"})[0]
+    expect((round(at["x"]), round(at["y"])) == (x, y),
+           f"moved to ({x}, {y}), the pointer is at {at}")
+    return (f"{len(screens)} display(s), the main one {main['width']}x{main['height']} at scale"
+            f" {main['scale']}; the pointer at ({x}, {y}) after a move there")
+
+
+def french_layout(c):
+    tool = os.path.join(c.build, "tests", "macos", "input_source")
+
+    def input_source(*arguments):
+        run = subprocess.run([tool, *arguments], capture_output=True, text=True, timeout=20)
+        try:
+            answer = json.loads(run.stdout or "{}")
+        except ValueError:
+            answer = {}
+        if run.returncode != 0 or "error" in answer:
+            why = answer.get("error") or run.stderr.strip() or run.returncode
+            raise Failure(f"input_source {' '.join(arguments)}: {why}")
+        return answer
+
+    before = input_source("current")["current"]
+    text = "smoke text on a French layout"
+    selected = {}
+    try:
+        selected = input_source("select", FRENCH)
+        time.sleep(0.5)
+        textedit_document(c, text)
+        documents = osascript('tell application "TextEdit" to count documents')
+        c.helper.ask({"cmd": "key", "keys": "cmd+a"})
+        time.sleep(0.5)
+        running = "TextEdit" in names(c.helper.ask({"cmd": "apps"})[0])
+        expect(running, "TextEdit quit: \"cmd+a\" was pressed as Command-Q")
+        after = osascript('tell application "TextEdit" to count documents')
+        expect(after == documents, f"{documents} documents before \"cmd+a\", {after} after")
+        chosen = osascript(SELECTED_TEXT)
+        expect(chosen == text, f"{chosen!r} of {text!r} is selected")
+    finally:
+        input_source("select", before)
+        if selected.get("enabled"):
+            input_source("disable", FRENCH)
+    return f"on {FRENCH} (from {before}) the document's text is selected; TextEdit still runs"
 
 
 def resolve_identifier(c):
-    bundle = os.path.join(os.path.expanduser("~/Applications"), "SmokeFixtureNamed.app")
-    os.makedirs(os.path.join(bundle, "Contents"), exist_ok=True)
-    with open(os.path.join(bundle, "Contents", "Info.plist"), "w") as plist:
-        plist.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
-                    f"<key>CFBundleIdentifier</key><string>{FIXTURE_ID}</string>"
-                    "<key>CFBundleName</key><string>SmokeFixture</string>"
-                    "<key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n")
     lsregister = ("/System/Library/Frameworks/CoreServices.framework/Frameworks/"
                   "LaunchServices.framework/Support/lsregister")
-    subprocess.run([lsregister, "-f", bundle], check=False)
-    try:
-        answers = [c.helper.ask({"cmd": "resolve", "name": name})[0]
-                   for name in (FIXTURE_ID, FIXTURE_ID.upper())]
-    finally:
-        subprocess.run([lsregister, "-u", bundle], check=False)
-        shutil.rmtree(bundle, ignore_errors=True)
+    with user_application("SmokeFixtureNamed.app") as bundle:
+        os.makedirs(os.path.join(bundle, "Contents"), exist_ok=True)
+        with open(os.path.join(bundle, "Contents", "Info.plist"), "w") as plist:
+            plist.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>'
+                        f"<key>CFBundleIdentifier</key><string>{FIXTURE_ID}</string>"
+                        "<key>CFBundleName</key><string>SmokeFixture</string>"
+                        "<key>CFBundlePackageType</key><string>APPL</string></dict></plist>\n")
+        subprocess.run([lsregister, "-f", bundle], check=False)
+        try:
+            answers = [c.helper.ask({"cmd": "resolve", "name": name})[0]
+                       for name in (FIXTURE_ID, FIXTURE_ID.upper())]
+        finally:
+            subprocess.run([lsregister, "-u", bundle], check=False)
     found = [a["found"] for a in answers]
     expect(found[0] == found[1] and answers[0]["app"] == answers[1]["app"], f"{answers}")
     return f"both capitalisations: found {found[0]}, {answers[0]['app']}"
@@ -353,7 +482,7 @@ def secure_focus(c):
 
 
 def stalled_application(c):
-    x, y = textedit_document()
+    x, y = textedit_document(c)
     target = int(osascript('tell application "System Events" to get unix id of process "TextEdit"'))
     trace = os.path.join(c.scratch, "trace")
     helper = Helper(os.path.join(c.build, "input-helper"), trace=trace)
@@ -385,14 +514,16 @@ ONCE_EACH = [
     {"cmd": "resolve", "name": "Finder"}, {"cmd": "open", "name": "TextEdit"},
     {"cmd": "move", "x": 0, "y": 0}, {"cmd": "click", "x": 0, "y": 0},
     {"cmd": "drag", "x": 0, "y": 0, "x2": 0, "y2": 0}, {"cmd": "scroll", "x": 0, "y": 0, "dy": 1},
-    {"cmd": "type", "text": "x"}, {"cmd": "key", "keys": "left"}, {"cmd": UNKNOWN_COMMAND},
+    {"cmd": "type", "text": "x"}, {"cmd": "key", "keys": "left"}, {"cmd": "screens"},
+    {"cmd": "pointer"}, {"cmd": "click", "x": 0, "y": 0, "button": "middle", "modifiers": "shift"},
+    {"cmd": UNKNOWN_COMMAND},
 ]
 
 
 def no_pool_left_out(c):
     if not shutil.which("lldb"):
         raise Skip("no lldb")
-    x, y = textedit_document()
+    x, y = textedit_document(c)
     placed = [{**r, **{k: x if k in ("x", "x2") else y for k in r if k in ("x", "y", "x2", "y2")}}
               for r in ONCE_EACH]
     requests = os.path.join(c.scratch, "requests")
@@ -423,13 +554,17 @@ class Case:
     recorder: bool = False  # needs the event recorder
     trusted: bool = False  # needs the terminal's accessibility trust (posts events, reads elements)
     measures: bool = False  # reports what it finds rather than judging it
+    automates: tuple = ()  # the applications it scripts, each needing the Automation consent
 
+
+SE, TE, FINDER, CALC = "System Events", "TextEdit", "Finder", "Calculator"
 
 CASES = [
     Case("launch-not-running",
          "\"open\" launches an application that is not running, replies \"ok\" true well inside"
          " 10 s, and \"apps\" lists it within a second",
-         [{"cmd": "open", "name": "Calculator"}, {"cmd": "apps"}], launch_not_running),
+         [{"cmd": "open", "name": "Calculator"}, {"cmd": "apps"}], launch_not_running,
+         automates=(CALC,)),
     Case("launch-empty-bundle",
          "\"open\" of an empty folder named like an application: the failed launch is reported"
          " at once, so the reply does not wait out the 10 s",
@@ -437,48 +572,64 @@ CASES = [
     Case("activation",
          "what \"open\" of a running, hidden application in the background does with"
          " activation options 0 on this macOS (measured, not judged)",
-         [{"cmd": "open", "name": "TextEdit"}, {"cmd": "frontmost"}], activation, measures=True),
+         [{"cmd": "open", "name": "TextEdit"}, {"cmd": "frontmost"}], activation, measures=True,
+         automates=(TE, SE, FINDER)),
     Case("freshness",
          "\"apps\" and \"frontmost\" follow an application that starts, is clicked and quits"
          " while the helper runs",
          [{"cmd": "apps"}, {"cmd": "frontmost"}, {"cmd": "click", "x": 1, "y": 1}], freshness,
-         trusted=True),
+         trusted=True, automates=(CALC, TE)),
     Case("double-click",
          "a double click arrives as left down/up with click states 1, 1, 2, 2",
-         [{"cmd": "click", "x": 1, "y": 1, "count": 2}], double_click, recorder=True, trusted=True),
+         [{"cmd": "click", "x": 1, "y": 1, "count": 2}], double_click, recorder=True, trusted=True,
+         automates=(TE,)),
     Case("right-click",
          "\"button\" \"right\" posts the right-button event types",
          [{"cmd": "click", "x": 1, "y": 1, "button": "right"}], right_click, recorder=True,
-         trusted=True),
+         trusted=True, automates=(TE, SE)),
     Case("scroll",
          "\"dy\" 3 arrives as 3 lines on axis 1, and which way the content moves",
-         [{"cmd": "scroll", "x": 1, "y": 1, "dy": 3}], scroll, recorder=True, trusted=True),
+         [{"cmd": "scroll", "x": 1, "y": 1, "dy": 3}], scroll, recorder=True, trusted=True,
+         automates=(TE, SE)),
     Case("combination-flags",
          "\"cmd+shift+t\" arrives as key 17 with exactly Command and Shift set",
-         [{"cmd": "key", "keys": "cmd+shift+t"}], combination_flags, recorder=True, trusted=True),
+         [{"cmd": "key", "keys": "cmd+shift+t"}], combination_flags, recorder=True, trusted=True,
+         automates=(FINDER,)),
     Case("typing-with-shift-held",
          "typed text arrives as sent while the user holds Shift",
-         [{"cmd": "type", "text": "abc"}], typing_with_shift_held, recorder=True, trusted=True),
+         [{"cmd": "type", "text": "abc"}], typing_with_shift_held, recorder=True, trusted=True,
+         automates=(TE, SE)),
     Case("typing-split-pair",
-         "15 BMP characters and an emoji (its surrogates split between two chunks) appear in"
-         " TextEdit exactly",
-         [{"cmd": "type", "text": "x"}], typing_split_pair, trusted=True),
+         "15 BMP characters and an emoji appear in TextEdit exactly, the emoji's surrogate pair"
+         " whole in the second chunk",
+         [{"cmd": "type", "text": "x"}], typing_split_pair, recorder=True, trusted=True,
+         automates=(TE,)),
+    Case("screens-and-pointer",
+         "\"screens\" lists the main display first, alone primary, at the origin, and"
+         " \"pointer\" answers the point a \"move\" went to",
+         [{"cmd": "screens"}, {"cmd": "move", "x": 1, "y": 1}, {"cmd": "pointer"}],
+         screens_and_pointer, trusted=True),
+    Case("french-layout",
+         "on the French layout, \"cmd+a\" selects a TextEdit document's text, and TextEdit"
+         " still runs with its document (Command-Q and Command-W sit at the US keys of a and z)",
+         [{"cmd": "key", "keys": "cmd+a"}, {"cmd": "apps"}], french_layout, trusted=True,
+         automates=(TE, SE)),
     Case("resolve-identifier",
          "\"resolve\" of a bundle identifier in two capitalisations, the application not"
          " running: whether the workspace lookup of the lower-cased identifier finds it",
          [{"cmd": "resolve", "name": FIXTURE_ID}], resolve_identifier),
     Case("secure-focus",
          "\"secureFocus\" is true in a password field and false in a plain one",
-         [{"cmd": "secureFocus"}], secure_focus, trusted=True),
+         [{"cmd": "secureFocus"}], secure_focus, trusted=True, automates=(SE,)),
     Case("stalled-application",
          "with the frontmost application stopped, \"secureFocus\" and \"appAt\" reply within"
          " the messaging timeout instead of the system's default, and the trace names the reads"
          " that ran out",
          [{"cmd": "secureFocus"}, {"cmd": "appAt", "x": 1, "y": 1}], stalled_application,
-         trusted=True),
+         trusted=True, automates=(TE, SE)),
     Case("no-pool-left-out",
          "no command autoreleases an object outside a pool (objc_autoreleaseNoPool under lldb)",
-         ONCE_EACH, no_pool_left_out),
+         ONCE_EACH, no_pool_left_out, automates=(TE,)),
 ]
 
 
@@ -496,6 +647,9 @@ def table_problems(cases):
             problems.append(f"{case.name}: no function to run")
         if not case.requests:
             problems.append(f"{case.name}: no request")
+        for target in case.automates:
+            if target not in AUTOMATION_PROBES:
+                problems.append(f"{case.name}: no Automation probe for {target!r}")
         for request in case.requests:
             if not isinstance(request, dict) or set(request) - FIELDS:
                 problems.append(f"{case.name}: {request} has a field the helper does not read")
@@ -537,6 +691,34 @@ def recorder_problems():
     return []
 
 
+def automation_refusals(c, targets):
+    """Sends each application one harmless Apple event before any case, so that macOS asks for
+    the Automation consent now, while the user is told to answer; answers those refused, with
+    osascript's words. TextEdit starts on a document of the run's own, Calculator in the
+    background."""
+    refused = {}
+    for target in sorted(targets):
+        print(f"Automation of {target}: answer the prompt if one appears", flush=True)
+        if target == TE:
+            try:
+                textedit_document(c)
+            except Failure as why:
+                refused[target] = str(why)
+                continue
+        elif target == CALC:
+            subprocess.run(["open", "-g", "-a", "Calculator"], check=False)
+        try:
+            result = run_osascript(AUTOMATION_PROBES[target], timeout=120)
+        except subprocess.TimeoutExpired:
+            refused[target] = "the consent prompt was not answered within 2 minutes"
+            continue
+        if result.returncode != 0:
+            refused[target] = result.stderr.strip() or f"osascript ended with {result.returncode}"
+    if CALC in targets:
+        quit_app("Calculator")
+    return refused
+
+
 def main(argv):
     if argv[1:2] == ["--check"]:
         problems = table_problems(CASES) + recorder_problems()
@@ -554,10 +736,16 @@ def main(argv):
     counts = {"PASS": 0, "INFO": 0, "SKIP": 0, "FAIL": 0}
     try:
         trusted = helper.ask({"cmd": "perms"})[0]["accessibility"]
+        print(f"Accessibility: {'trusted' if trusted else 'not trusted'}", flush=True)
+        refused = automation_refusals(context, {t for case in CASES for t in case.automates})
         for case in CASES:
             try:
                 if case.trusted and not trusted:
                     raise Skip("this terminal is not trusted for accessibility")
+                for target in case.automates:
+                    if target in refused:
+                        raise Skip(f"no Automation of {target} for this terminal:"
+                                   f" {refused[target]}")
                 if case.recorder and context.recorder is None:
                     context.recorder = Recorder(os.path.join(build, "tests", "macos",
                                                              "event_recorder"))
@@ -572,7 +760,7 @@ def main(argv):
         if context.recorder:
             context.recorder.close()
         helper.close()
-        osascript('tell application "TextEdit" to quit saving no')
+        quit_app("TextEdit")
         shutil.rmtree(scratch, ignore_errors=True)
     print(f"{counts['PASS'] + counts['INFO']} passed, {counts['FAIL']} failed,"
           f" {counts['SKIP']} skipped")

@@ -45,6 +45,19 @@ bool readSome(int fd, std::string& into) {
     return true;
 }
 
+// A pipe whose ends close on execve. Linux makes it so at once (pipe2), so that no child forked by
+// another thread in between inherits the ends; macOS has no pipe2, and the tests there fork from
+// one thread at a time.
+bool closedOnExecPipe(int ends[2]) {
+#if defined(__linux__)
+    return pipe2(ends, O_CLOEXEC) == 0;
+#else
+    if (pipe(ends) != 0) return false;
+    for (int i = 0; i < 2; ++i) fcntl(ends[i], F_SETFD, FD_CLOEXEC);
+    return true;
+#endif
+}
+
 }  // namespace
 
 void placeDescriptor(int fd, int target) {
@@ -62,9 +75,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     // Writing to a child that has gone must fail, not end the test.
     std::signal(SIGPIPE, SIG_IGN);
     int toChild[2], fromChild[2], errFromChild[2] = {-1, -1};
-    if (pipe2(toChild, O_CLOEXEC) != 0) return;
-    if (pipe2(fromChild, O_CLOEXEC) != 0 ||
-        (errors == Errors::kept && pipe2(errFromChild, O_CLOEXEC) != 0)) {
+    if (!closedOnExecPipe(toChild)) return;
+    if (!closedOnExecPipe(fromChild) ||
+        (errors == Errors::kept && !closedOnExecPipe(errFromChild))) {
         for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) close(fd);
         return;
     }

@@ -3,9 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 
 namespace {
@@ -19,15 +19,15 @@ TEST(ChildProcess, RunToEndReadsALargeStandardErrorBesideStandardOutput) {
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
 }
 
+// A child that writes to a pipe nobody reads is ended by SIGPIPE, unless it started with the
+// signal ignored, when its write fails and it goes on.
 TEST(ChildProcess, StartsTheChildWithSigpipeAtItsDefault) {
-    const support::Run run = support::runToEnd({"/bin/cat", "/proc/self/status"}, "");
-    std::istringstream status{run.out};
-    std::string line;
-    unsigned long long ignored = ~0ull;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigIgn:", 0) == 0) ignored = std::stoull(line.substr(7), nullptr, 16);
-    }
-    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << run.out;
+    support::ChildProcess cat{{"/bin/cat"}};
+    ASSERT_TRUE(cat.started());
+    cat.closeOutput();
+    cat.writeLine("into a closed pipe");
+    const int status = cat.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
 }
 
 TEST(ChildProcess, ReachesTheChildWhenTheParentRunsWithStandardStreamsClosed) {

@@ -187,7 +187,7 @@ TEST_F(AppsWaylandTest, SecureFocusFollowsAPasswordEntryOnTheAccessibilityBus) {
                                       {"plain", notSecure}}) {
         EXPECT_EQ(askProbe(*probe, std::string("focus ") + entry), "ok");
         EXPECT_TRUE(support::waitUntil(
-            [&] {
+            [&, &want = want] {
                 return ask(*helper, {{"cmd", "secureFocus"}}) == want;
             },
             joinsTheBus))

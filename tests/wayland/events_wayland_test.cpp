@@ -1,11 +1,15 @@
 // What the helper's events make arrive in a GTK window on a Wayland compositor: pointer motion,
 // clicks counted by the toolkit, drags, both scroll axes, key combinations with their modifiers
-// and text exactly as sent; and nothing left pressed when the helper is ended.
+// and text exactly as sent; nothing left pressed when the helper is ended; and a drag or a text
+// that stops once the parent has gone.
+#include <sys/wait.h>
+
 #include <csignal>
 #include <thread>
 #include <utility>
 
 #include "typing_texts.h"
+#include "wait_until.h"
 #include "wayland_fixture.h"
 
 namespace {
@@ -160,6 +164,24 @@ TEST_F(PointerWaylandTest, TerminationSignalReleasesTheButtonOfADrag) {
     }
 }
 
+// The reader of the replies is gone before the request is read: the drag lets go at its first
+// check, after one step, and the helper ends by itself, its input still open.
+TEST_F(PointerWaylandTest, ADragWhoseParentHasGoneLetsGoAfterItsFirstStep) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForExactPlaces(*helper, *probe));
+    askProbe(*probe, "events");  // those of the placing moves
+    helper->closeOutput();
+    helper->writeLine(R"({"id":2,"cmd":"drag","x":100,"y":100,"x2":300,"y2":200})");
+    EXPECT_TRUE(support::waitUntil([&] { return helper->exited(); }));
+    const int status = helper->kill(SIGKILL);  // only if it is still there
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const json events = askProbe(*probe, "events");
+    EXPECT_EQ(only(events, "press"), (json{{"press", 1, 1, 100.0, 100.0}}));
+    EXPECT_EQ(only(events, "release"), (json{{"release", 1, 110.0, 105.0}}));
+    EXPECT_EQ(arrival(events), (json{110.0, 105.0}));
+}
+
 class KeysWaylandTest : public WaylandTest {};
 
 TEST_F(KeysWaylandTest, CombinationArrivesAsItsKeyWithItsModifiers) {
@@ -208,6 +230,22 @@ TEST_F(TypingWaylandTest, GtkTextViewReceivesExactlyTheText) {
         EXPECT_EQ(askProbe(*probe, "text"), distinctCjk) << "300 distinct, run " << run;
         EXPECT_EQ(helper->finish(), 0);
     }
+}
+
+// With the reader of the replies gone before the request is read, only the first chunk of a long
+// text is typed.
+TEST_F(TypingWaylandTest, ALongTextStopsAfterItsFirstChunkOnceTheParentHasGone) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForFocus(*probe));
+    std::string text;
+    for (int i = 0; i < 1500; ++i) text += "x\u0436";
+    helper->closeOutput();
+    helper->writeLine(json{{"id", 2}, {"cmd", "type"}, {"text", text}}.dump());
+    EXPECT_TRUE(support::waitUntil([&] { return helper->exited(); }));
+    const int status = helper->kill(SIGKILL);  // only if it is still there
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(askProbe(*probe, "text"), text.substr(0, 8 * 3));  // 16 UTF-16 units
 }
 
 TEST_F(TypingWaylandTest, TheFirstKeyOfANewKeyboardArrives) {

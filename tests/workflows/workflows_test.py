@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The hosted workflows, checked here since no runner starts them on every change: each parses,
-each step's shell script is valid bash, and a secret reaches only the steps that name it in their
-own env, never the whole job, where the build and the tests run code from outside."""
+each step's shell script is valid bash, a secret reaches only the steps that name it in their
+own env, never the whole job, where the build and the tests run code from outside; and the
+release's notarize step fetches the log of a submission that was not accepted."""
+import os
 import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 
 try:
@@ -73,6 +76,49 @@ class Workflows(unittest.TestCase):
         for workflow, faults in cases:
             with self.subTest(workflow=workflow):
                 self.assertEqual(len(secrets_shared_too_widely(workflow)), faults)
+
+
+def release_step(name):
+    release = yaml.safe_load((TOP / ".github" / "workflows" / "release.yml").read_text())
+    return next(step for step in release["jobs"]["macos"]["steps"] if step.get("name") == name)
+
+
+# Stands in for xcrun: "notarytool submit" answers as the case says, "notarytool log" is noted.
+FAKE_XCRUN = """#!/bin/sh
+if [ "$2" = submit ]; then printf '%s\\n' "$SUBMIT_OUTPUT"; exit "$SUBMIT_STATUS"; fi
+if [ "$2" = log ]; then echo "log $3" >>"$RUNNER_TEMP/calls"; fi
+"""
+
+
+class Notarize(unittest.TestCase):
+    """The notarize step as a runner runs it (bash -e), with notarytool's answers stood in for: an
+    invalid submission makes notarytool exit non-zero, and the step must still fetch the log."""
+
+    def run_step(self, output, status):
+        with tempfile.TemporaryDirectory() as folder:
+            bin_folder = pathlib.Path(folder) / "bin"
+            bin_folder.mkdir()
+            for tool, body in (("xcrun", FAKE_XCRUN), ("ditto", "#!/bin/sh\n")):
+                (bin_folder / tool).write_text(body)
+                (bin_folder / tool).chmod(0o755)
+            env = dict(os.environ, PATH=f"{bin_folder}:{os.environ['PATH']}", RUNNER_TEMP=folder,
+                       SUBMIT_OUTPUT=output, SUBMIT_STATUS=str(status), NOTARY_APPLE_ID="a",
+                       NOTARY_TEAM_ID="t", NOTARY_PASSWORD="p")
+            run = subprocess.run(["bash", "-e", "-c", release_step("Notarize")["run"]], env=env,
+                                 capture_output=True, text=True)
+            calls = pathlib.Path(folder) / "calls"
+            return run.returncode, calls.read_text() if calls.exists() else ""
+
+    def test_the_log_is_fetched_whenever_a_submission_is_not_accepted(self):
+        cases = [
+            ('{"id": "abc", "status": "Invalid"}', 1, 1, "log abc\n"),
+            ('{"id": "abc", "status": "Rejected"}', 0, 1, "log abc\n"),
+            ('{"id": "abc", "status": "Accepted"}', 0, 0, ""),
+            ("Error: HTTP status code: 401", 69, 1, ""),
+        ]
+        for output, status, step_status, calls in cases:
+            with self.subTest(output=output, status=status):
+                self.assertEqual(self.run_step(output, status), (step_status, calls))
 
 
 if __name__ == "__main__":

@@ -315,11 +315,13 @@ TEST_F(AppsX11, ListFrontmostAndAppAtWithoutAWindowManager) { listAndLocate(fals
 
 TEST_F(AppsX11, OpenLaunchesInstalledEntriesDetached) {
     const fs::path marker = root_ / "marker";
+    // The name reaches the shell as an argument of its own, never inside the quoted script.
     writeEntry("system/applications/marker.desktop",
-               "Name=Marker Tool\nExec=/bin/sh -c \"echo leaked-out; echo leaked-err >&2; "
-               "echo %c > " +
+               R"(Name=Marker Tool
+Exec=/bin/sh -c "echo leaked-out; echo leaked-err >&2; echo \\"\\$1\\" > )" +
                    marker.string() + ".tmp; mv " + marker.string() + ".tmp " + marker.string() +
-                   "\" %U\n");
+                   R"(" marker %c %U
+)");
     writeEntry("system/applications/vendor/org.example.Tool.desktop",
                "Name=Vendor Tool\nExec=true\n");
     writeEntry("system/applications/broken.desktop", "Name=Broken\nExec=/nonexistent/program %f\n");
@@ -343,10 +345,15 @@ TEST_F(AppsX11, OpenLaunchesInstalledEntriesDetached) {
          {{"ok", true},
           {"found", true},
           {"app", {{"name", "Vendor Tool"}, {"bundleId", "vendor-org.example.Tool"}}}}},
+        // Found, but not launched: the failure names what was to be launched.
         {{{"cmd", "open"}, {"name", "broken"}},
-         {{"ok", true}, {"app", {{"name", "Broken"}, {"bundleId", "broken"}}}}},
+         {{"ok", false},
+          {"error", "the application could not be launched"},
+          {"app", {{"name", "Broken"}, {"bundleId", "broken"}}}}},
         {{{"cmd", "open"}, {"name", "badcode"}},
-         {{"ok", true}, {"app", {{"name", "Bad Code"}, {"bundleId", "badcode"}}}}},
+         {{"ok", false},
+          {"error", "the application could not be launched"},
+          {"app", {{"name", "Bad Code"}, {"bundleId", "badcode"}}}}},
         {{{"cmd", "open"}, {"name", "nothing by this name"}},
          {{"ok", false}, {"error", "no app with that name is installed"}}},
     };
@@ -355,6 +362,46 @@ TEST_F(AppsX11, OpenLaunchesInstalledEntriesDetached) {
     // Nothing the launched program wrote reached the helper's output: the replies were all.
     EXPECT_EQ(helper->finish(), 0);
     EXPECT_EQ(helper->readLine(1000), std::nullopt);
+    EXPECT_EQ(readFile(errPath_), "");
+}
+
+// The system's own entries, as their packages install them: a user names an application as the
+// menu shows it, which is not its desktop file's name, and finds it before it runs. "open" by
+// that name starts it, and from then on it is the running application.
+TEST_F(AppsX11, TheSystemsApplicationsAreFoundByTheNamesTheirMenusShow) {
+    std::unique_ptr<support::ChildProcess> helper;
+    withSystemData([&] { helper = startQuietHelper(); });
+    const json xterm = {{"name", "XTerm"}, {"bundleId", "debian-xterm"}};
+    struct Case {
+        const char* name;
+        json app;
+    };
+    const Case cases[] = {
+        {"XTerm", xterm},
+        {"xterm", xterm},
+        {"UXTerm", {{"name", "UXTerm"}, {"bundleId", "debian-uxterm"}}},
+        {"Firefox ESR", {{"name", "Firefox ESR"}, {"bundleId", "firefox-esr"}}},
+        {"firefox-esr", {{"name", "Firefox ESR"}, {"bundleId", "firefox-esr"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ask(*helper, {{"cmd", "resolve"}, {"name", c.name}}),
+                  (json{{"ok", true}, {"found", true}, {"app", c.app}}))
+            << c.name;
+    }
+
+    EXPECT_EQ(ask(*helper, {{"cmd", "open"}, {"name", "XTerm"}}),
+              (json{{"ok", true}, {"app", xterm}}));
+    json running;
+    EXPECT_TRUE(support::waitUntil([&] {
+        running = app(*helper, {{"cmd", "resolve"}, {"name", "XTerm"}});
+        return running.contains("pid");
+    })) << running.dump();
+    // Started detached, it is no child of the helper's or the test's: it is ended by its pid.
+    if (running.contains("pid")) {
+        EXPECT_EQ(running["bundleId"], "debian-xterm");
+        kill(running["pid"].get<pid_t>(), SIGTERM);
+    }
+    EXPECT_EQ(helper->finish(), 0);
     EXPECT_EQ(readFile(errPath_), "");
 }
 

@@ -23,23 +23,26 @@ void typeDownAndUp(platform::EventSource* source, const std::u16string& units) {
     }
 }
 
-TEST_F(BackendX11Test, SurrogatesPairAcrossStringsAndUnpairedOnesAreDropped) {
+// A pair is one character only within one string: the typing rules never split one between two
+// events, and halves in two strings are each unpaired.
+TEST_F(BackendX11Test, SurrogatesPairWithinAStringAndUnpairedOnesAreDropped) {
     struct Case {
         std::vector<std::u16string> strings;
         std::string want;
     };
     const Case cases[] = {
+        {{u"h\xD83D\xDE00i"}, "h\U0001F600i"},
         {{u"ab\xD83D",
           u"\xDE00"
           u"c"},
-         "ab\U0001F600c"},
+         "abc"},
         {{u"ab\xD83D", u"c"}, "abc"},
         {{u"\xDE00"
           u"d"},
          "d"},
         {{u"e\xD83D\xD83D\xDE00"}, "e\U0001F600"},
         {{u"f\xDE00\xD83D"}, "f"},
-        {{u"g"}, "g"},  // the high surrogate left over from the case before is dropped
+        {{u"g"}, "g"},  // nothing of the case before is kept
     };
     const std::string display = server_->display();
     // The source lives until the process exits and cleans up then, so the server must outlive

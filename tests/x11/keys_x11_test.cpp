@@ -11,8 +11,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "scratch_folder.h"
 #include "text_window.h"
@@ -58,6 +60,30 @@ TEST_F(KeyX11Test, CombinationArrivesAsItsKeysymWithItsModifiers) {
             << c.keys;
         EXPECT_EQ(window.text().substr(typed), c.text) << c.keys;
         EXPECT_EQ(keysDown(), std::vector<int>{}) << c.keys;
+    }
+}
+
+// On a French layout a combination still names its character, as on macOS: "ctrl+a" is the key
+// that types a there (the US layout's q), not the US key of a, and "ctrl+z" is not Ctrl-W.
+TEST_F(KeyX11Test, CombinationIsTheKeyThatTypesItsCharacterOnAFrenchLayout) {
+    const std::string command = "DISPLAY=" + server_->display() + " setxkbmap -layout fr";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::pair<const char*, KeySym> cases[] = {
+        {"ctrl+a", XK_a}, {"ctrl+q", XK_q}, {"ctrl+z", XK_z},
+        {"ctrl+w", XK_w}, {"ctrl+m", XK_m}, {"ctrl+;", XK_semicolon},
+    };
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    for (const auto& [keys, keysym] : cases) {
+        const std::size_t seen = window.keys().size();
+        perform(*helper, {{"cmd", "key"}, {"keys", keys}});
+        window.settle();
+        const std::vector<KeyReceived> received = window.keys();
+        EXPECT_EQ(withoutModifiers({received.begin() + static_cast<long>(seen), received.end()}),
+                  (std::vector<KeyReceived>{{keysym, ControlMask}}))
+            << keys;
+        EXPECT_EQ(keysDown(), std::vector<int>{}) << keys;
     }
 }
 

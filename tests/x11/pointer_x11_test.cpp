@@ -59,6 +59,38 @@ TEST_F(PointerX11Test, NothingIsPerformedAfterAReplyCannotBeWritten) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// A parent may start the helper with standard streams closed. None of them may then become the
+// display connection: replies written into it would corrupt the X stream, and requests read
+// from it would never end. A closed stream is /dev/null, so the moves still happen and the
+// helper ends at the end of its input, or at once when it has none.
+TEST_F(PointerX11Test, StandardStreamsStartedClosedAreNeverTheDisplayConnection) {
+    struct Case {
+        const char* closing;  // the shell's redirections before the helper starts
+        bool input;           // whether requests can be written to it
+    };
+    const Case cases[] = {
+        {">&-", true},
+        {"2>&- >&-", true},
+        {"<&-", false},
+        {"<&- >&- 2>&-", false},
+    };
+    int x = 100;
+    for (const Case& c : cases) {
+        perform(*startHelper(), {{"cmd", "move"}, {"x", 10}, {"y", 10}});
+        ++x;
+        support::ChildProcess helper{
+            {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.closing, HELPER_PATH},
+            support::onDisplay(server_->display())};
+        ASSERT_TRUE(helper.started());
+        if (c.input) helper.writeLine(json{{"cmd", "move"}, {"x", x}, {"y", 30}}.dump());
+        helper.closeInput();
+        EXPECT_TRUE(support::waitUntil([&] { return helper.exited(); })) << c.closing;
+        const int status = helper.kill(SIGKILL);  // only if it is still there
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.closing;
+        EXPECT_EQ(pointer(), c.input ? std::make_pair(x, 30) : std::make_pair(10, 10)) << c.closing;
+    }
+}
+
 TEST_F(PointerX11Test, ClickPressesAndReleasesTheChosenButtonAtThePoint) {
     struct Case {
         std::string button;

@@ -169,7 +169,11 @@ export class InputHelper extends EventEmitter {
     const reply = await this.request({ cmd: "resolve", name });
     return { found: reply.found as boolean, app: toApp(reply.app) };
   }
-  /** Activates a running application or launches an installed one (waiting up to 10 s). */
+  /**
+   * Activates a running application or launches an installed one (waiting up to 10 s; a launch
+   * still under way then counts as done). A launch the system reports as failed rejects with
+   * CommandError "the application could not be launched", whose `app` names the application.
+   */
   async open(name: string): Promise<App | null> {
     return toApp((await this.request({ cmd: "open", name })).app);
   }
@@ -320,7 +324,7 @@ export class InputHelper extends EventEmitter {
     if (!call) return;
     this.#settled(session, reply.id, call);
     if (reply.ok === true) call.resolve(reply);
-    else call.reject(new CommandError(call.command, reply.error as ErrorText));
+    else call.reject(new CommandError(call.command, reply.error as ErrorText, toApp(reply.app)));
   }
 
   #settled(session: Session, id: number, call: Pending): void {

@@ -13,17 +13,40 @@ export function clicksOf(count: number | undefined): number {
   return n < 2 ? 1 : n > 3 ? 3 : n;
 }
 
-export function typingChunks(text: string): number {
-  // JavaScript strings are UTF-16, as the helper's 16-unit chunks are.
-  return Math.ceil(text.length / 16);
+/**
+ * Where the helper cuts a text into chunks: every 16 UTF-16 units (JavaScript strings are
+ * UTF-16), or 15 where the 16th would be the first half of a surrogate pair, which then starts
+ * the next chunk. Answers each chunk's end.
+ */
+function chunkEnds(text: string): number[] {
+  const ends: number[] = [];
+  for (let start = 0; start < text.length; ) {
+    let end = Math.min(start + 16, text.length);
+    const last = text.charCodeAt(end - 1);
+    if (end - start > 1 && end < text.length && last >= 0xd800 && last <= 0xdbff) end--;
+    ends.push(end);
+    start = end;
+  }
+  return ends;
 }
 
-/** The chunks of 16 UTF-16 units that hold a unit outside ASCII. */
+export function typingChunks(text: string): number {
+  return chunkEnds(text).length;
+}
+
+/** The helper's chunks of the text that hold a unit outside ASCII. */
 export function chunksOutsideAscii(text: string): number {
   if (!/[^\x00-\x7f]/.test(text)) return 0;
   let chunks = 0;
-  for (let start = 0; start < text.length; start += 16) {
-    if (/[^\x00-\x7f]/.test(text.slice(start, start + 16))) chunks++;
+  let start = 0;
+  for (const end of chunkEnds(text)) {
+    for (let i = start; i < end; i++) {
+      if (text.charCodeAt(i) > 0x7f) {
+        chunks++;
+        break;
+      }
+    }
+    start = end;
   }
   return chunks;
 }

@@ -1,7 +1,7 @@
 // The client against the built helper, with no display: every method, the errors, overlapping
 // calls, the helper's exit and restart, closing.
 import assert from "node:assert/strict";
-import { chmodSync, mkdtempSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { describe, it } from "node:test";
@@ -13,7 +13,7 @@ import {
   InputHelper,
 } from "../dist/index.js";
 import { helperDuration } from "../dist/duration.js";
-import { headless, helperPath, transcript } from "./helper.mjs";
+import { headless, helperPath, onMac, postsInput, transcript } from "./helper.mjs";
 
 const start = (options = {}) => new InputHelper({ path: helperPath, env: headless, ...options });
 
@@ -21,18 +21,24 @@ function exitedPromptly(helper) {
   return new Promise((resolve) => helper.once("exit", resolve));
 }
 
+// What a command answers about the desktop: headless, as the cases say; on a Mac, whatever that
+// Mac's desktop is, which only the schema holds.
+const desktops = Symbol("the desktop's own answer");
+
 describe("every command", () => {
-  it("answers with its typed result, in lines the schema allows", async () => {
+  const everyCommand = "answers with its typed result, in lines the schema allows";
+  it(everyCommand, { skip: postsInput }, async () => {
     const lines = transcript();
     const helper = start({ trace: lines.trace });
+    const desktop = (headlessAnswer) => (onMac ? desktops : headlessAnswer);
     const cases = [
       ["ping", () => helper.ping(), 1],
-      ["perms", () => helper.perms(), false],
-      ["promptAccessibility", () => helper.promptAccessibility(), false],
-      ["frontmost", () => helper.frontmost(), null],
-      ["appAt", () => helper.appAt({ x: 10, y: 20 }), null],
-      ["secureFocus", () => helper.secureFocus(), false],
-      ["apps", () => helper.apps(), []],
+      ["perms", () => helper.perms(), desktop(false)],
+      ["promptAccessibility", () => helper.promptAccessibility(), desktop(false)],
+      ["frontmost", () => helper.frontmost(), desktop(null)],
+      ["appAt", () => helper.appAt({ x: 10, y: 20 }), desktop(null)],
+      ["secureFocus", () => helper.secureFocus(), desktop(false)],
+      ["apps", () => helper.apps(), desktop([])],
       ["resolve", () => helper.resolve("no such application"), { found: false, app: null }],
       ["move", () => helper.move({ x: 1.5, y: -2 }), undefined],
       ["click", () => helper.click({ x: 1, y: 2, button: "right", count: 2 }), undefined],
@@ -40,17 +46,22 @@ describe("every command", () => {
       ["scroll", () => helper.scroll({ x: 5, y: 5, dy: -3 }), undefined],
       ["type", () => helper.type("héllo 👋\nworld"), undefined],
       ["key", () => helper.key("cmd+shift+t"), undefined],
-      ["click", () => helper.click({ x: 3, y: 4, button: "middle", modifiers: "shift" }), undefined],
+      [
+        "click",
+        () => helper.click({ x: 3, y: 4, button: "middle", modifiers: "shift" }),
+        undefined,
+      ],
       [
         "drag",
         () => helper.drag({ x: 0, y: 0, x2: 9, y2: 9, button: "middle", modifiers: "cmd+alt" }),
         undefined,
       ],
-      ["screens", () => helper.screens(), []],
-      ["pointer", () => helper.pointer(), { x: 0, y: 0 }],
+      ["screens", () => helper.screens(), desktop([])],
+      ["pointer", () => helper.pointer(), desktop({ x: 0, y: 0 })],
     ];
     for (const [name, call, expected] of cases) {
-      assert.deepEqual(await call(), expected, name);
+      const answer = await call();
+      if (expected !== desktops) assert.deepEqual(answer, expected, name);
     }
     await helper.close();
     assert.equal(lines.outsideSchema(), "");
@@ -79,6 +90,34 @@ describe("every command", () => {
     assert.equal(lines.outsideSchema(), "");
   });
 
+  const desktopEntries = onMac && "applications are desktop entries on Linux alone";
+  it("names the application whose launch failed", { skip: desktopEntries }, async () => {
+    const data = mkdtempSync(join(tmpdir(), "input-helper-"));
+    mkdirSync(join(data, "applications"));
+    writeFileSync(
+      join(data, "applications", "broken.desktop"),
+      "[Desktop Entry]\nType=Application\nName=Broken\nExec=/nonexistent/broken\n",
+    );
+    const lines = transcript();
+    const helper = start({
+      trace: lines.trace,
+      env: { ...headless, XDG_DATA_HOME: data, XDG_DATA_DIRS: join(data, "none") },
+    });
+    await assert.rejects(helper.open("broken"), (error) => {
+      assert.ok(error instanceof CommandError);
+      assert.equal(error.error, "the application could not be launched");
+      assert.equal(error.command, "open");
+      assert.deepEqual(error.app, { name: "Broken", bundleId: "broken" });
+      return true;
+    });
+    await assert.rejects(helper.open("no such application"), (error) => {
+      assert.equal(error.app, null);
+      return true;
+    });
+    await helper.close();
+    assert.equal(lines.outsideSchema(), "");
+  });
+
   it("refuses values that JSON cannot carry, before the helper sees them", async () => {
     const helper = start();
     const cases = [
@@ -96,7 +135,7 @@ describe("every command", () => {
 });
 
 describe("overlapping calls", () => {
-  it("each settle with their own reply", async () => {
+  it("each settle with their own reply", { skip: postsInput }, async () => {
     const helper = start();
     const calls = [];
     for (let i = 0; i < 30; i++) {
@@ -129,7 +168,10 @@ describe("time limits", () => {
       [{ cmd: "scroll" }, 30],
       [{ cmd: "type", text: "" }, 0],
       [{ cmd: "type", text: "x".repeat(16) }, 8],
-      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 2016],
+      // The pair starts the second chunk, which alone holds units outside ASCII.
+      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 1016],
+      [{ cmd: "type", text: "x".repeat(15) + "👋" + "x".repeat(15) }, 1024],
+      [{ cmd: "type", text: "👋".repeat(8) }, 1008],
       [{ cmd: "type", text: "x".repeat(16) + "é" }, 1016],
       [{ cmd: "type", text: "中".repeat(4000) }, 252000],
       [{ cmd: "key", keys: "a" }, 20],
@@ -195,7 +237,8 @@ describe("the helper's life", () => {
     await helper.close();
   });
 
-  it("rejects the calls in flight when it exits, and restarts when asked", async () => {
+  const rejectsInFlight = "rejects the calls in flight when it exits, and restarts when asked";
+  it(rejectsInFlight, { skip: postsInput }, async () => {
     for (const restart of [false, true]) {
       const helper = start({ restart });
       const firstPid = helper.pid;
@@ -218,7 +261,7 @@ describe("the helper's life", () => {
     }
   });
 
-  it("closes once what was sent is answered", async () => {
+  it("closes once what was sent is answered", { skip: postsInput }, async () => {
     const helper = start();
     const typed = helper.type("some text");
     const pinged = helper.ping();

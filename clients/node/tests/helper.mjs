@@ -14,6 +14,16 @@ if (!existsSync(helperPath)) {
 // No display and no accessibility bus: every command answers as on a machine without either.
 export const headless = { PATH: process.env.PATH ?? "/usr/bin:/bin" };
 
+// On macOS there is no display to leave out: the helper serves the desktop in front of the user,
+// whose answers (the frontmost application, the trust of the terminal) are that Mac's, and a test
+// that clicks, types or presses keys would do it there. Those tests run only when
+// INPUT_HELPER_TESTS_POST_INPUT is 1, as on a hosted runner, whose desktop is the job's own.
+export const onMac = process.platform === "darwin";
+export const postsInput =
+  onMac &&
+  process.env.INPUT_HELPER_TESTS_POST_INPUT !== "1" &&
+  "it would post input to this Mac's desktop; set INPUT_HELPER_TESTS_POST_INPUT=1 to run it";
+
 const python = existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
 const checker = `${repo}tests/support/check_replies.py`;
 const schemaPath = `${repo}schema/input-helper.schema.json`;

@@ -4,6 +4,7 @@ import asyncio
 import json
 import os
 import stat
+import sys
 import threading
 from pathlib import Path
 
@@ -19,6 +20,17 @@ HELPER = os.environ.get("INPUT_HELPER_PATH") or str(REPO / "build" / "input-help
 SCHEMA = json.loads((REPO / "schema" / "input-helper.schema.json").read_text())
 # No display and no accessibility bus: every command answers as on a machine without either.
 HEADLESS = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+
+# On macOS there is no display to leave out: the helper serves the desktop in front of the user,
+# whose answers (the frontmost application, the trust of the terminal) are that Mac's, and a test
+# that clicks, types or presses keys would do it there. Those tests run only when
+# INPUT_HELPER_TESTS_POST_INPUT is 1, as on a hosted runner, whose desktop is the job's own.
+ON_MAC = sys.platform == "darwin"
+posts_input = pytest.mark.skipif(
+    ON_MAC and os.environ.get("INPUT_HELPER_TESTS_POST_INPUT") != "1",
+    reason="it would post input to this Mac's desktop; "
+    "set INPUT_HELPER_TESTS_POST_INPUT=1 to run it",
+)
 
 if not os.access(HELPER, os.X_OK):
     raise RuntimeError(f"no helper at {HELPER}: build it first, or set INPUT_HELPER_PATH")

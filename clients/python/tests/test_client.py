@@ -6,7 +6,7 @@ import os
 import time
 
 import pytest
-from conftest import HEADLESS, HELPER, schema_of
+from conftest import HEADLESS, HELPER, ON_MAC, posts_input, schema_of
 
 from input_helper import (
     ERROR_TEXTS,
@@ -15,23 +15,34 @@ from input_helper import (
     HelperExitedError,
     HelperTimeoutError,
     InputHelper,
+    InstalledApp,
     Point,
     Resolved,
 )
 from input_helper._protocol import helper_duration
 
 
+# What a command answers about the desktop: headless, as the cases say; on a Mac, whatever that
+# Mac's desktop is, which only the schema holds.
+DESKTOPS = object()
+
+
+def desktop(headless_answer):
+    return DESKTOPS if ON_MAC else headless_answer
+
+
+@posts_input
 def test_every_command_answers_with_its_result(start):
     lines = []
     helper = start(trace=lambda direction, line: lines.append((direction, json.loads(line))))
     cases = [
         ("ping", lambda: helper.ping(), 1),
-        ("perms", lambda: helper.perms(), False),
-        ("promptAccessibility", lambda: helper.prompt_accessibility(), False),
-        ("frontmost", lambda: helper.frontmost(), None),
-        ("appAt", lambda: helper.app_at(10, 20), None),
-        ("secureFocus", lambda: helper.secure_focus(), False),
-        ("apps", lambda: helper.apps(), []),
+        ("perms", lambda: helper.perms(), desktop(False)),
+        ("promptAccessibility", lambda: helper.prompt_accessibility(), desktop(False)),
+        ("frontmost", lambda: helper.frontmost(), desktop(None)),
+        ("appAt", lambda: helper.app_at(10, 20), desktop(None)),
+        ("secureFocus", lambda: helper.secure_focus(), desktop(False)),
+        ("apps", lambda: helper.apps(), desktop([])),
         ("resolve", lambda: helper.resolve("no such application"), Resolved(False, None)),
         ("move", lambda: helper.move(1.5, -2), None),
         ("click", lambda: helper.click(1, 2, button="right", count=2), None),
@@ -41,11 +52,12 @@ def test_every_command_answers_with_its_result(start):
         ("key", lambda: helper.key("cmd+shift+t"), None),
         ("click", lambda: helper.click(3, 4, button="middle", modifiers="shift"), None),
         ("drag", lambda: helper.drag(0, 0, 9, 9, button="middle", modifiers="cmd+alt"), None),
-        ("screens", lambda: helper.screens(), []),
-        ("pointer", lambda: helper.pointer(), Point(0, 0)),
+        ("screens", lambda: helper.screens(), desktop([])),
+        ("pointer", lambda: helper.pointer(), desktop(Point(0, 0))),
     ]
     for name, call, expected in cases:
-        assert call() == expected, name
+        answer = call()
+        assert expected is DESKTOPS or answer == expected, name
     # The trace heard each request and then its reply, which carries the request's id.
     heard = [(direction, message.get("cmd")) for direction, message in lines]
     assert heard == [pair for name, _, _ in cases for pair in (("sent", name), ("received", None))]
@@ -69,6 +81,25 @@ def test_failures_carry_their_error_text_and_the_helper_goes_on(start):
         assert (error.command, error.error, str(error)) == (command, text, text)
         assert text in ERROR_TEXTS
         assert helper.ping() == 1
+
+
+@pytest.mark.skipif(ON_MAC, reason="applications are desktop entries on Linux alone")
+def test_a_failed_launch_names_the_application(start, tmp_path):
+    (tmp_path / "applications").mkdir()
+    (tmp_path / "applications" / "broken.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Broken\nExec=/nonexistent/broken\n"
+    )
+    environment = {**HEADLESS, "XDG_DATA_HOME": str(tmp_path),
+                   "XDG_DATA_DIRS": str(tmp_path / "none")}
+    helper = start(env=environment)
+    with pytest.raises(CommandError) as caught:
+        helper.open("broken")
+    error = caught.value
+    assert (error.command, error.error) == ("open", "the application could not be launched")
+    assert error.app == InstalledApp(name="Broken", bundle_id="broken")
+    with pytest.raises(CommandError) as caught:
+        helper.open("no such application")
+    assert caught.value.app is None
 
 
 def test_values_json_cannot_carry_are_refused_before_the_helper_sees_them(start):
@@ -190,7 +221,10 @@ def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
         ({"cmd": "scroll"}, 30),
         ({"cmd": "type", "text": ""}, 0),
         ({"cmd": "type", "text": "x" * 16}, 8),
-        ({"cmd": "type", "text": "x" * 15 + "👋"}, 2016),
+        # The pair starts the second chunk, which alone holds units outside ASCII.
+        ({"cmd": "type", "text": "x" * 15 + "👋"}, 1016),
+        ({"cmd": "type", "text": "x" * 15 + "👋" + "x" * 15}, 1024),
+        ({"cmd": "type", "text": "👋" * 8}, 1008),
         ({"cmd": "type", "text": "x" * 16 + "é"}, 1016),
         ({"cmd": "type", "text": "中" * 4000}, 252000),
         ({"cmd": "key", "keys": "a"}, 20),

@@ -6,7 +6,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
-from conftest import HEADLESS, HELPER
+from conftest import HEADLESS, HELPER, posts_input
 
 from input_helper import AsyncInputHelper, CommandError, InputHelper, Resolved
 
@@ -37,6 +37,7 @@ def settle(call):
         return error
 
 
+@posts_input
 def test_threads_share_one_blocking_helper():
     with InputHelper(HELPER, env=HEADLESS) as helper, ThreadPoolExecutor(8) as pool:
         work = list(calls(helper))
@@ -44,6 +45,7 @@ def test_threads_share_one_blocking_helper():
             check(round_, kind, outcome)
 
 
+@posts_input
 def test_tasks_share_one_asyncio_helper():
     async def main():
         async with AsyncInputHelper(HELPER, env=HEADLESS) as helper:

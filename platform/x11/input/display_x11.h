@@ -41,8 +41,6 @@ struct EventSource : platform::EventSource {
     // When the last event that sent anything began its posting; the pause after it counts from
     // there. Taken by that pause.
     std::optional<posix::MonotonicClock::time_point> postStarted;
-    // A high surrogate that ended the last typed string, waiting for its low half.
-    char16_t pendingHigh = 0;
 };
 
 // Opens the display named by DISPLAY; null when there is none or it lacks XTEST.

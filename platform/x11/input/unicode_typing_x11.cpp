@@ -137,12 +137,10 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
         char32_t codePoint = unit;
-        if (source.pendingHigh && isLow(unit)) {
-            codePoint = 0x10000 + ((char32_t{source.pendingHigh} - 0xD800) << 10) + (unit - 0xDC00);
-            source.pendingHigh = 0;
-        } else {
-            source.pendingHigh = isHigh(unit) ? unit : 0;
-            if (isHigh(unit) || isLow(unit)) continue;
+        if (isHigh(unit) && i + 1 < count && isLow(units[i + 1])) {
+            codePoint = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (units[++i] - 0xDC00);
+        } else if (isHigh(unit) || isLow(unit)) {
+            continue;
         }
         const KeySym keysym = keysymOf(codePoint);
         if (keysym != NoSymbol) keysyms.push_back(keysym);

@@ -8,8 +8,8 @@
 namespace platform::x11 {
 
 // Types the code points of the units: those on the keymap with their own key, the others
-// through a spare keycode. A high surrogate at the end waits for the low half that starts the
-// next call; an unpaired surrogate is dropped.
+// through a spare keycode. A surrogate without its other half in the same units is dropped: the
+// input rules never split a pair between two events.
 void typeUnits(EventSource& source, const char16_t* units, std::size_t count);
 
 }  // namespace platform::x11

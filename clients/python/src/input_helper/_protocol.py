@@ -11,6 +11,7 @@ from pathlib import Path
 from typing import Any, Callable, Mapping, Optional
 
 from .errors import CommandError
+from .records import to_app
 
 EXECUTABLE = "input-helper.exe" if os.name == "nt" else "input-helper"
 LAUNCH_WAIT = 10.0
@@ -73,14 +74,30 @@ def utf16_units(text: str) -> bytes:
     return text.encode("utf-16-le", "surrogatepass")
 
 
+def chunk_ends(units: bytes) -> list:
+    """Where the helper cuts UTF-16 units (little-endian bytes) into chunks: every 16 units, or 15
+    where the 16th would be the first half of a surrogate pair, which then starts the next chunk.
+    Each chunk's end, in bytes."""
+    ends = []
+    start = 0
+    while start < len(units):
+        end = min(start + 32, len(units))
+        if end - start > 2 and end < len(units) and 0xD8 <= units[end - 1] <= 0xDB:
+            end -= 2
+        ends.append(end)
+        start = end
+    return ends
+
+
 def chunks_outside_ascii(units: bytes) -> int:
-    """The chunks of 16 UTF-16 units (32 bytes) that hold a unit outside ASCII."""
+    """The helper's chunks of the units that hold a unit outside ASCII."""
     if units.decode("utf-16-le", "surrogatepass").isascii():
         return 0
-    return sum(
-        not units[start : start + 32].decode("utf-16-le", "surrogatepass").isascii()
-        for start in range(0, len(units), 32)
-    )
+    chunks, start = 0, 0
+    for end in chunk_ends(units):
+        chunks += not units[start:end].decode("utf-16-le", "surrogatepass").isascii()
+        start = end
+    return chunks
 
 
 def helper_duration(request: Mapping[str, Any]) -> float:
@@ -96,7 +113,7 @@ def helper_duration(request: Mapping[str, Any]) -> float:
     if cmd == "type":
         text = request.get("text", "")
         units = utf16_units(text if isinstance(text, str) else "")
-        return 0.008 * math.ceil(len(units) / 32) + REBIND_WAIT * chunks_outside_ascii(units)
+        return 0.008 * len(chunk_ends(units)) + REBIND_WAIT * chunks_outside_ascii(units)
     if cmd == "key":
         return 0.020
     if cmd == "open":
@@ -138,4 +155,4 @@ def outcome(command: str, reply: dict) -> dict:
     """The reply itself for a success; CommandError for "ok" false."""
     if reply.get("ok") is True:
         return reply
-    raise CommandError(command, str(reply.get("error", "")))
+    raise CommandError(command, str(reply.get("error", "")), to_app(reply.get("app")))

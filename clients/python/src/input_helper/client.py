@@ -171,7 +171,10 @@ class InputHelper:
         return self._call({"cmd": "resolve", "name": name}, results.resolved)
 
     def open(self, name: str) -> Optional[App]:
-        """Activates a running application or launches an installed one (waiting up to 10 s)."""
+        """Activates a running application or launches an installed one (waiting up to 10 s; a
+        launch still under way then counts as done). A launch the system reports as failed
+        raises CommandError "the application could not be launched", whose ``app`` names the
+        application."""
         return self._call({"cmd": "open", "name": name}, results.app)
 
     def move(self, x: float, y: float) -> None:

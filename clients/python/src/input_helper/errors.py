@@ -5,11 +5,14 @@ from __future__ import annotations
 import signal as _signal
 from typing import Optional
 
-#: The only error texts the helper sends.
+from .records import App
+
+#: The error texts the helper sends.
 ERROR_TEXTS = (
     "unknown command",
     "unknown key combination",
     "no app with that name is installed",
+    "the application could not be launched",
     "text could not be typed",
 )
 
@@ -19,12 +22,16 @@ class HelperError(Exception):
 
 
 class CommandError(HelperError):
-    """The helper performed the request and answered "ok" false. The helper itself is fine."""
+    """The helper performed the request and answered "ok" false. The helper itself is fine.
+    ``app`` is the record a failed reply still carries: for "open" whose launch the system
+    reported as failed ("the application could not be launched"), the application it tried to
+    launch; otherwise None."""
 
-    def __init__(self, command: str, error: str) -> None:
+    def __init__(self, command: str, error: str, app: Optional[App] = None) -> None:
         super().__init__(error)
         self.command = command
         self.error = error
+        self.app = app
 
 
 class HelperExitedError(HelperError):
