@@ -256,6 +256,9 @@ TEST_F(PointerTest, DragLetsGoWhereItIsOnceTheParentHasGone) {
             want.push_back(sleep(12000));
         }
         append(want, mouseEvent(leftUp, c.releaseX, c.releaseY, 0));
+        // Only a drag that went to its end waits for its delivery: a stopped one has nobody to
+        // tell.
+        if (c.goneAtCheck == 0) want.push_back("deliverPosted");
         EXPECT_EQ(fake.log, want) << "gone at check " << c.goneAtCheck;
         EXPECT_EQ(fake.readerChecks, c.checks) << "gone at check " << c.goneAtCheck;
     }
@@ -275,6 +278,7 @@ TEST_F(PointerTest, AStoppedClickOrDragLetsGoOfItsModifiers) {
     append(want, withFlags(mouseEvent(leftUp, 5, 6, 0), "0x20000"));
     want.push_back(sleep(60000));
     append(want, modifierKey(56, false, "0x0"));
+    want.push_back("deliverPosted");  // a click that stopped still ends as every click does
     EXPECT_EQ(fake.log, want);
 
     resetFake();

@@ -205,7 +205,9 @@ TEST(Process, StopsALongCommandOnceTheReaderOfItsRepliesHasGone) {
 #endif
             "request cmd=ping id=1",
             "input stopped: the reader of the replies has gone",
-            std::string("request cmd=") + c.cmd + " id=2",
+            // A text cut short was not typed whole, and says so, in the trace at least.
+            std::string("request cmd=") + c.cmd + " id=2" +
+                (c.cmd == std::string("type") ? R"( error="text could not be typed")" : ""),
             "exit status=0",
         };
         EXPECT_EQ(traceEvents(scratch / "trace"), want) << c.cmd;
