@@ -14,6 +14,19 @@ install(FILES ${manPage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(APPLE)
   return()
 endif()
+# Debian's machine-readable copyright file, naming the licence the whole tree is under.
+set(copyright ${CMAKE_CURRENT_BINARY_DIR}/copyright)
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE licenceText)
+string(REGEX REPLACE "^MIT License\n\n[^\n]*\n\n" "" licenceBody "${licenceText}")
+string(REGEX REPLACE "\n\n" "\n.\n" licenceBody "${licenceBody}")
+string(REGEX REPLACE "\n([^\n])" "\n \\1" licenceBody " ${licenceBody}")
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licenceText}")
+file(WRITE ${copyright}
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: input-helper\n\n"
+  "Files: *\nCopyright: ${CMAKE_MATCH_1}\nLicense: Expat\n${licenceBody}")
+install(FILES ${copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME input-helper)
 set(CPACK_PACKAGE_CONTACT "input-helper developers")
@@ -21,6 +34,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Synthetic pointer and keyboard input and application lookup for a parent application")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 # The dependencies are the packages of the shared libraries the binary links, as dpkg-shlibdeps
 # finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

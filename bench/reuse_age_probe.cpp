@@ -1,4 +1,5 @@
-#include <cstdio>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/x11/input/spare_keycodes_x11.h"
@@ -9,5 +10,5 @@ int main(int argc, char** argv) {
     if (argc > 1) platform::x11::spareReuseAge = std::chrono::microseconds(std::atoll(argv[1]));
     if (argc > 2) platform::x11::spareSettleTime = std::chrono::microseconds(std::atoll(argv[2]));
     program::startUp();
-    return protocol::runLoop(stdin);
+    return protocol::runLoop(STDIN_FILENO, STDOUT_FILENO);
 }

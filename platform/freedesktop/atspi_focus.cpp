@@ -171,4 +171,23 @@ std::vector<AccessibleApplication> accessibleApplications() {
     return applications;
 }
 
+std::optional<int32_t> activeApplicationPid() {
+    std::optional<int32_t> active;
+    forEachApplication(false, [&](AtspiAccessible* application, int32_t owner) {
+        GError* error = nullptr;
+        const gint count = atspi_accessible_get_child_count(application, &error);
+        if (failed(error, "atspi_accessible_get_child_count")) return false;
+        for (gint i = 0; i < count && !active; ++i) {
+            const Ref<AtspiAccessible> window(
+                atspi_accessible_get_child_at_index(application, i, &error));
+            if (failed(error, "atspi_accessible_get_child_at_index") || !window) continue;
+            const Ref<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
+            if (states && atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE))
+                active = owner;
+        }
+        return active.has_value();
+    });
+    return active;
+}
+
 }  // namespace platform::freedesktop

@@ -24,4 +24,8 @@ struct AccessibleApplication {
 };
 std::vector<AccessibleApplication> accessibleApplications();
 
+// The process of the application whose top-level window the bus reports active; nothing when
+// there is no bus or no window is active.
+std::optional<int32_t> activeApplicationPid();
+
 }  // namespace platform::freedesktop

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/gnome/display_server_gnome.h"
 #include "platform/trace.h"
 #include "platform/wayland/display_server_wayland.h"
 #include "platform/x11/display_server_x11.h"
@@ -13,9 +14,12 @@ namespace platform::linuxos {
 namespace {
 
 // The display servers in the order they are tried. Wayland first: a Wayland session usually runs
-// an X server too, whose events would reach only the applications on it. X11 last, as the last
+// an X server too, whose events would reach only the applications on it. GNOME before the
+// wlroots compositors: mutter answers on WAYLAND_DISPLAY too, without their virtual devices, and
+// only its remote-desktop service on the session bus tells it apart. X11 last, as the last
 // resort, which serves also without a display.
 constexpr display::OpenDisplayServer order[] = {
+    gnome::openDisplayServer,
     wayland::openDisplayServer,
     x11::openDisplayServer,
 };

@@ -18,9 +18,15 @@ done
 
 dpkg-deb --extract "$deb" "$scratch/root"
 helper=$scratch/root/usr/bin/input-helper
-for file in "$helper" "$scratch/root/usr/share/man/man1/input-helper.1.gz"; do
+copyright=$scratch/root/usr/share/doc/input-helper/copyright
+for file in "$helper" "$scratch/root/usr/share/man/man1/input-helper.1.gz" "$copyright"; do
   [ -f "$file" ] || { echo "the package lacks ${file#"$scratch"/root}"; exit 1; }
 done
+if ! grep -qx "License: Expat" "$copyright" || ! grep -q "Permission is hereby granted" "$copyright"; then
+  echo "the copyright file does not carry the licence:"
+  cat "$copyright"
+  exit 1
+fi
 check() {
   if [ "$2" != "$3" ]; then
     echo "$1: got '$2', want '$3'"

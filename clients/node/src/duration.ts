@@ -1,12 +1,15 @@
-// How long the helper itself takes over a command: its fixed pauses between events, or the
-// longest it waits for a launch. A call's time limit is this plus a margin.
+// How long the helper itself takes over a command: its fixed pauses between events, the time it
+// needs for text outside the keymap, or the longest it waits for a launch. A call's time limit
+// is this plus a margin, counted from when the helper takes the call up (when it has answered
+// every call sent before it), so that each limit follows the helper's own pace.
 
 const LAUNCH_WAIT_MS = 10_000;
-// On X11 the characters that the keyboard lacks are typed through spare keys bound for them.
-// When every spare is taken, binding one anew first waits, up to a second, for the focused
-// application to have handled the key's last press: a long text outside ASCII takes far longer
-// than its pauses (a few thousand CJK characters, tens of seconds), and must not be cut short.
-const REBIND_WAIT_MS = 1_000;
+// Each character outside the keyboard's layout is typed through a spare key bound for it, and a
+// binding waits for the focused application to have handled the key's last press. Measured
+// (bench/type_pace_bench.py, a GTK text view on Xvfb): 5.3 ms per UTF-16 unit for CJK with every
+// character a new binding, 2.7 for emoji, about 0.6 for accented Latin and Cyrillic. The limit
+// allows 12 ms a unit, a little over twice the slowest; the margin comes on top.
+export const OUTSIDE_KEYMAP_UNIT_MS = 12;
 
 export function clicksOf(count: number | undefined): number {
   const n = Math.trunc(count ?? 1);
@@ -34,21 +37,11 @@ export function typingChunks(text: string): number {
   return chunkEnds(text).length;
 }
 
-/** The helper's chunks of the text that hold a unit outside ASCII. */
-export function chunksOutsideAscii(text: string): number {
-  if (!/[^\x00-\x7f]/.test(text)) return 0;
-  let chunks = 0;
-  let start = 0;
-  for (const end of chunkEnds(text)) {
-    for (let i = start; i < end; i++) {
-      if (text.charCodeAt(i) > 0x7f) {
-        chunks++;
-        break;
-      }
-    }
-    start = end;
-  }
-  return chunks;
+/** The UTF-16 units outside ASCII: what the keymap may lack. */
+export function unitsOutsideAscii(text: string): number {
+  let units = 0;
+  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0x7f) units++;
+  return units;
 }
 
 export function helperDuration(request: Record<string, unknown>): number {
@@ -63,7 +56,7 @@ export function helperDuration(request: Record<string, unknown>): number {
       return 30;
     case "type": {
       const text = typeof request.text === "string" ? request.text : "";
-      return 8 * typingChunks(text) + REBIND_WAIT_MS * chunksOutsideAscii(text);
+      return 8 * typingChunks(text) + OUTSIDE_KEYMAP_UNIT_MS * unitsOutsideAscii(text);
     }
     case "key":
       return 20;

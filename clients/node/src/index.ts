@@ -1,5 +1,6 @@
 export { InputHelper } from "./client.js";
 export type {
+  CallOptions,
   ClickOptions,
   DragOptions,
   InputHelperOptions,
@@ -10,5 +11,9 @@ export type {
 } from "./client.js";
 export { CommandError, HelperError, HelperExitedError, HelperTimeoutError } from "./errors.js";
 export type { ErrorText } from "./errors.js";
+export { KEY_NAMES, MODIFIER_NAMES } from "./keys.js";
+export type { KeyName, ModifierName } from "./keys.js";
+export { locateHelper, platformPackage } from "./locate.js";
 export { isRunning } from "./records.js";
 export type { App, InstalledApp, Resolved, RunningApp } from "./records.js";
+export { suggestCombination } from "./suggest.js";

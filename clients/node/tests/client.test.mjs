@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { chmodSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { dirname, join } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { describe, it } from "node:test";
 import {
   CommandError,
@@ -168,12 +168,13 @@ describe("time limits", () => {
       [{ cmd: "scroll" }, 30],
       [{ cmd: "type", text: "" }, 0],
       [{ cmd: "type", text: "x".repeat(16) }, 8],
-      // The pair starts the second chunk, which alone holds units outside ASCII.
-      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 1016],
-      [{ cmd: "type", text: "x".repeat(15) + "👋" + "x".repeat(15) }, 1024],
-      [{ cmd: "type", text: "👋".repeat(8) }, 1008],
-      [{ cmd: "type", text: "x".repeat(16) + "é" }, 1016],
-      [{ cmd: "type", text: "中".repeat(4000) }, 252000],
+      // 12 ms for each UTF-16 unit outside ASCII, an emoji two, on top of 8 ms a chunk; a pair
+      // the 16th unit would split starts the next chunk.
+      [{ cmd: "type", text: "x".repeat(15) + "👋" }, 16 + 24],
+      [{ cmd: "type", text: "x".repeat(15) + "👋" + "x".repeat(15) }, 24 + 24],
+      [{ cmd: "type", text: "👋".repeat(8) }, 8 + 192],
+      [{ cmd: "type", text: "x".repeat(16) + "é" }, 16 + 12],
+      [{ cmd: "type", text: "中".repeat(4000) }, 2000 + 48000],
       [{ cmd: "key", keys: "a" }, 20],
       [{ cmd: "open", name: "x" }, 10000],
     ];
@@ -278,16 +279,49 @@ describe("the helper's life", () => {
     await assert.rejects(helper.ping(), (e) => e instanceof HelperExitedError && e.code === null);
   });
 
-  it("is found through INPUT_HELPER_PATH or the PATH", async () => {
+  it("is found through INPUT_HELPER_PATH or the PATH of this process, not of the helper", async () => {
+    const saved = { INPUT_HELPER_PATH: process.env.INPUT_HELPER_PATH, PATH: process.env.PATH };
     const cases = [
       { INPUT_HELPER_PATH: helperPath, PATH: "/nonexistent" },
-      { PATH: `/nonexistent:${dirname(helperPath)}` },
+      { INPUT_HELPER_PATH: "", PATH: `/nonexistent:${dirname(helperPath)}` },
     ];
-    for (const env of cases) {
-      const helper = new InputHelper({ env });
-      assert.equal(helper.path, helperPath);
-      assert.equal(await helper.ping(), 1);
-      await helper.close();
+    try {
+      for (const parent of cases) {
+        Object.assign(process.env, parent);
+        // The helper's own environment names neither, and must not be where it is looked up.
+        const helper = new InputHelper({ env: { DISPLAY: ":4242" } });
+        assert.equal(resolve(helper.path), resolve(helperPath));
+        assert.equal(await helper.ping(), 1);
+        await helper.close();
+      }
+    } finally {
+      for (const [name, value] of Object.entries(saved)) {
+        if (value === undefined) delete process.env[name];
+        else process.env[name] = value;
+      }
+    }
+  });
+
+  it("names every place it looked when there is no helper", () => {
+    const saved = { INPUT_HELPER_PATH: process.env.INPUT_HELPER_PATH, PATH: process.env.PATH };
+    try {
+      Object.assign(process.env, { INPUT_HELPER_PATH: "", PATH: "/nonexistent/a:/nonexistent/b" });
+      assert.throws(
+        () => new InputHelper({ env: { INPUT_HELPER_PATH: helperPath, PATH: dirname(helperPath) } }),
+        (error) => {
+          assert.ok(error instanceof HelperExitedError);
+          for (const place of ["INPUT_HELPER_PATH", "input-helper-linux-", "/nonexistent/a:/nonexistent/b"]) {
+            if (place.includes("linux") && process.platform !== "linux") continue;
+            assert.ok(error.message.includes(place), `${place} in ${error.message}`);
+          }
+          return true;
+        },
+      );
+    } finally {
+      for (const [name, value] of Object.entries(saved)) {
+        if (value === undefined) delete process.env[name];
+        else process.env[name] = value;
+      }
     }
   });
 });

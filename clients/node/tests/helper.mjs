@@ -38,6 +38,7 @@ export const schemaChecked =
 export function transcript() {
   const lines = { sent: [], received: [] };
   return {
+    sent: lines.sent,
     trace: (direction, line) => lines[direction].push(line),
     // The lines that the schema does not allow, with why: requests for the commands it names,
     // and every reply.

@@ -2,12 +2,12 @@
 // its own, imported by name and type-checked against its declarations.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, it } from "node:test";
 import { fileURLToPath } from "node:url";
-import { helperPath } from "./helper.mjs";
+import { helperPath, repo } from "./helper.mjs";
 
 const pkg = fileURLToPath(new URL("../", import.meta.url));
 const scratch = mkdtempSync(join(tmpdir(), "input-helper-pack-"));
@@ -21,9 +21,12 @@ it("installs from its tarball and drives the helper", () => {
   const files = packed.files.map((f) => f.path).sort();
   assert.ok(files.includes("dist/index.js") && files.includes("dist/index.d.ts"), files.join());
   assert.deepEqual(
-    files.filter((f) => !f.startsWith("dist/") && f !== "package.json" && f !== "README.md"),
+    files.filter((f) => !f.startsWith("dist/") && !["package.json", "README.md", "LICENSE"].includes(f)),
     [],
   );
+  // The package carries the repository's own licence, word for word.
+  assert.equal(readFileSync(join(pkg, "LICENSE"), "utf8"), readFileSync(join(repo, "LICENSE"), "utf8"));
+  assert.equal(JSON.parse(readFileSync(join(pkg, "package.json"), "utf8")).license, "MIT");
 
   const app = join(scratch, "app");
   execFileSync("mkdir", [app]);

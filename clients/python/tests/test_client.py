@@ -221,12 +221,13 @@ def test_time_limits_cover_the_helpers_own_pauses_and_the_launch_wait():
         ({"cmd": "scroll"}, 30),
         ({"cmd": "type", "text": ""}, 0),
         ({"cmd": "type", "text": "x" * 16}, 8),
-        # The pair starts the second chunk, which alone holds units outside ASCII.
-        ({"cmd": "type", "text": "x" * 15 + "👋"}, 1016),
-        ({"cmd": "type", "text": "x" * 15 + "👋" + "x" * 15}, 1024),
-        ({"cmd": "type", "text": "👋" * 8}, 1008),
-        ({"cmd": "type", "text": "x" * 16 + "é"}, 1016),
-        ({"cmd": "type", "text": "中" * 4000}, 252000),
+        # 12 ms for each UTF-16 unit outside ASCII, an emoji two, on top of 8 ms a chunk; a pair
+        # the 16th unit would split starts the next chunk.
+        ({"cmd": "type", "text": "x" * 15 + "👋"}, 16 + 24),
+        ({"cmd": "type", "text": "x" * 15 + "👋" + "x" * 15}, 24 + 24),
+        ({"cmd": "type", "text": "👋" * 8}, 8 + 192),
+        ({"cmd": "type", "text": "x" * 16 + "é"}, 16 + 12),
+        ({"cmd": "type", "text": "中" * 4000}, 2000 + 48000),
         ({"cmd": "key", "keys": "a"}, 20),
         ({"cmd": "open", "name": "x"}, 10000),
     ]
@@ -249,11 +250,23 @@ def test_a_helper_that_cannot_be_started(start):
         start("/nonexistent/input-helper")
 
 
-def test_the_helper_is_found_through_its_variable_or_the_path(start):
-    for env in [
+def test_the_helper_is_found_through_the_variable_or_the_path_of_this_process(start, monkeypatch):
+    for parent in [
         {"INPUT_HELPER_PATH": HELPER, "PATH": "/nonexistent"},
-        {"PATH": f"/nonexistent:{os.path.dirname(HELPER)}"},
+        {"INPUT_HELPER_PATH": "", "PATH": f"/nonexistent:{os.path.dirname(HELPER)}"},
     ]:
-        helper = start(None, env=env)
-        assert helper.path == HELPER
+        for name, value in parent.items():
+            monkeypatch.setenv(name, value)
+        # The helper's own environment names neither, and must not be where it is looked up.
+        helper = start(None, env={"DISPLAY": ":4242"})
+        assert os.path.realpath(helper.path) == os.path.realpath(HELPER)
         assert helper.ping() == 1
+
+
+def test_every_place_searched_is_named_when_there_is_no_helper(start, monkeypatch):
+    monkeypatch.setenv("INPUT_HELPER_PATH", "")
+    monkeypatch.setenv("PATH", "/nonexistent/a:/nonexistent/b")
+    with pytest.raises(HelperExitedError) as raised:
+        start(None, env={"INPUT_HELPER_PATH": HELPER, "PATH": os.path.dirname(HELPER)})
+    for place in ["INPUT_HELPER_PATH", "input_helper/bin/input-helper", "/nonexistent/a:/nonexistent/b"]:
+        assert place in str(raised.value)

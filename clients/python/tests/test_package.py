@@ -37,6 +37,12 @@ def test_installs_from_its_wheel_and_drives_the_helper(tmp_path):
     names = zipfile.ZipFile(wheel).namelist()
     assert {"input_helper/__init__.py", "input_helper/py.typed"} <= set(names)
     assert not [n for n in names if not n.startswith(("input_helper/", "input_helper-"))]
+    # The wheel carries the repository's own licence, word for word, and says which it is.
+    with zipfile.ZipFile(wheel) as archive:
+        (licence,) = [n for n in names if n.endswith(".dist-info/LICENSE")]
+        assert archive.read(licence) == (SOURCE.parent.parent / "LICENSE").read_bytes()
+        (metadata,) = [n for n in names if n.endswith(".dist-info/METADATA")]
+        assert "License: MIT" in archive.read(metadata).decode()
 
     pip("install", "--target", str(tmp_path / "site"), str(wheel))
     # -I: nothing from the source tree or the environment, only the installed copy.

@@ -10,39 +10,51 @@ import shutil
 from pathlib import Path
 from typing import Any, Callable, Mapping, Optional
 
-from .errors import CommandError
+from ._suggest import suggest_combination
+from .errors import CommandError, HelperExitedError
 from .records import to_app
 
 EXECUTABLE = "input-helper.exe" if os.name == "nt" else "input-helper"
 LAUNCH_WAIT = 10.0
-# On X11 the characters that the keyboard lacks are typed through spare keys bound for them.
-# When every spare is taken, binding one anew first waits, up to a second, for the focused
-# application to have handled the key's last press: a long text outside ASCII takes far longer
-# than its pauses (a few thousand CJK characters, tens of seconds), and must not be cut short.
-REBIND_WAIT = 1.0
+# Each character outside the keyboard's layout is typed through a spare key bound for it, and a
+# binding waits for the focused application to have handled the key's last press. Measured
+# (bench/type_pace_bench.py, a GTK text view on Xvfb): 5.3 ms per UTF-16 unit for CJK with every
+# character a new binding, 2.7 for emoji, about 0.6 for accented Latin and Cyrillic. The limit
+# allows 12 ms a unit, a little over twice the slowest; the margin comes on top.
+OUTSIDE_KEYMAP_UNIT = 0.012
 # How long a helper that did not answer in time has to end after SIGTERM before it is killed.
 TERMINATION_GRACE = 2.0
+# Where a wheel made for this platform puts the helper.
+PACKAGED = Path(__file__).parent / "bin" / EXECUTABLE
 
 
 def locate_helper(env: Mapping[str, str]) -> str:
-    """INPUT_HELPER_PATH, then bin/input-helper inside this package (where an application that
-    ships the helper puts it), then the PATH; else the bare name, so that starting it fails with
-    the system's own "not found"."""
+    """INPUT_HELPER_PATH, then the helper inside this package (in a wheel made for this
+    platform), then the PATH, as this process's environment has them. HelperExitedError names
+    every place searched when there is none."""
     if env.get("INPUT_HELPER_PATH"):
         return env["INPUT_HELPER_PATH"]
-    bundled = Path(__file__).parent / "bin" / EXECUTABLE
-    if os.access(bundled, os.X_OK):
-        return str(bundled)
-    return shutil.which(EXECUTABLE, path=env.get("PATH", "")) or EXECUTABLE
+    if os.access(PACKAGED, os.X_OK):
+        return str(PACKAGED)
+    search = env.get("PATH", "")
+    found = shutil.which(EXECUTABLE, path=search)
+    if found:
+        return found
+    raise HelperExitedError(
+        f"no {EXECUTABLE} found; looked at INPUT_HELPER_PATH (not set), {PACKAGED}, "
+        f"the PATH ({search or 'empty'})"
+    )
 
 
 class Options:
     """What a client starts the helper with.
 
-    path: the executable; otherwise INPUT_HELPER_PATH, bin/ in this package, then the PATH.
+    path: the executable; otherwise INPUT_HELPER_PATH, the helper inside this package, then the
+        PATH (the variables as this process has them, not as env sets them).
     env: the helper's environment (DISPLAY on X11, say); this process's own by default.
     restart: start a new helper for the next call when the one running has exited.
-    margin: seconds a reply may take beyond the helper's own pauses and waits.
+    margin: seconds a reply may take beyond the helper's own pauses and waits, counted from when
+        the helper takes the call up (when it has answered every call sent before).
     trace: hears every line sent to the helper and every line read from it, as
         trace("sent" or "received", line) without the line feed; the blocking client calls it
         from its reader thread for what it reads.
@@ -59,7 +71,7 @@ class Options:
     ) -> None:
         self.env = env
         self.trace = trace or (lambda _direction, _line: None)
-        self.path = path or locate_helper(os.environ if env is None else env)
+        self.path = path or locate_helper(os.environ)
         self.restart = restart
         self.margin = margin
         self.ids = itertools.count(1)
@@ -89,15 +101,12 @@ def chunk_ends(units: bytes) -> list:
     return ends
 
 
-def chunks_outside_ascii(units: bytes) -> int:
-    """The helper's chunks of the units that hold a unit outside ASCII."""
-    if units.decode("utf-16-le", "surrogatepass").isascii():
+
+def units_outside_ascii(text: str) -> int:
+    """The UTF-16 units outside ASCII: what the keymap may lack."""
+    if text.isascii():
         return 0
-    chunks, start = 0, 0
-    for end in chunk_ends(units):
-        chunks += not units[start:end].decode("utf-16-le", "surrogatepass").isascii()
-        start = end
-    return chunks
+    return sum(2 if ord(c) > 0xFFFF else 1 for c in text if ord(c) > 0x7F)
 
 
 def helper_duration(request: Mapping[str, Any]) -> float:
@@ -112,8 +121,9 @@ def helper_duration(request: Mapping[str, Any]) -> float:
         return 0.030
     if cmd == "type":
         text = request.get("text", "")
-        units = utf16_units(text if isinstance(text, str) else "")
-        return 0.008 * len(chunk_ends(units)) + REBIND_WAIT * chunks_outside_ascii(units)
+        text = text if isinstance(text, str) else ""
+        chunks = len(chunk_ends(utf16_units(text)))
+        return 0.008 * chunks + OUTSIDE_KEYMAP_UNIT * units_outside_ascii(text)
     if cmd == "key":
         return 0.020
     if cmd == "open":
@@ -151,8 +161,14 @@ def decode(line: bytes) -> Optional[dict]:
     return reply
 
 
-def outcome(command: str, reply: dict) -> dict:
-    """The reply itself for a success; CommandError for "ok" false."""
+def outcome(request: Mapping[str, Any], reply: dict) -> dict:
+    """The reply itself for a success; CommandError for "ok" false, with the nearest valid
+    combination for one the helper did not know."""
     if reply.get("ok") is True:
         return reply
-    raise CommandError(command, str(reply.get("error", "")), to_app(reply.get("app")))
+    error = str(reply.get("error", ""))
+    keys = request.get("keys")
+    suggestion = None
+    if error == "unknown key combination" and isinstance(keys, str):
+        suggestion = suggest_combination(keys)
+    raise CommandError(str(request.get("cmd")), error, to_app(reply.get("app")), suggestion)

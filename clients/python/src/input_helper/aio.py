@@ -4,28 +4,49 @@ from __future__ import annotations
 
 import asyncio
 import contextlib
-from typing import Any, Callable, Dict, List, Mapping, Optional, Tuple, TypeVar
+from typing import Any, Callable, Dict, List, Literal, Mapping, Optional, TypeVar
 
+from . import _checks as check
+from . import _ending
 from . import _results as results
 from ._protocol import TERMINATION_GRACE, Options, decode, encode, helper_duration, outcome
-from .errors import HelperExitedError, HelperTimeoutError, exited
+from .errors import STDERR_KEPT, HelperExitedError, HelperTimeoutError, exited
 from .records import App, Point, Resolved, RunningApp, Screen
 
 T = TypeVar("T")
 
 
-class _Session:
+class _Call:
+    """A request sent and not answered yet. started is when the helper took it up: when it had
+    answered every call sent before it."""
+
+    def __init__(self, request: Dict[str, Any], future: asyncio.Future) -> None:
+        self.request = request
+        self.future = future
+        self.started: Optional[float] = None
+
+
+class _Session(_ending.Running):
     """One helper process and the calls it has not answered yet."""
 
     def __init__(self, process: asyncio.subprocess.Process, options: Options) -> None:
         self.process = process
+        self.pid = process.pid
+        self.asked = False
+        self.cancelled = False
         self.trace = options.trace
-        self.pending: Dict[int, Tuple[str, asyncio.Future]] = {}
-        # When the helper should be done with the last request sent, were every reply on time.
-        self.busy_until = 0.0
+        # In the order sent, which is the order the helper answers in.
+        self.pending: Dict[int, _Call] = {}
         self.ended_by: Optional[str] = None
         self.ended: Optional[HelperExitedError] = None
+        self.stderr = bytearray()
+        _ending.started(self)
+        self.errors = asyncio.ensure_future(self._keep_stderr())
         self.reader = asyncio.ensure_future(self._read())
+
+    def has_ended(self) -> bool:
+        # After the loop has closed, the process object no longer learns of the exit.
+        return self.ended is not None or _ending.exited_or_zombie(self.pid)
 
     @classmethod
     async def start(cls, options: Options) -> "_Session":
@@ -34,12 +55,21 @@ class _Session:
                 options.path,
                 stdin=asyncio.subprocess.PIPE,
                 stdout=asyncio.subprocess.PIPE,
-                stderr=asyncio.subprocess.DEVNULL,
+                stderr=asyncio.subprocess.PIPE,
                 env=options.env,
             )
         except OSError as error:
             raise HelperExitedError(f"could not run {options.path}: {error}") from error
         return cls(process, options)
+
+    async def _keep_stderr(self) -> None:
+        assert self.process.stderr is not None
+        while True:
+            chunk = await self.process.stderr.read(4096)
+            if not chunk:
+                return
+            self.stderr += chunk
+            del self.stderr[:-STDERR_KEPT]
 
     async def _read(self) -> None:
         # Chunks rather than readline(): a reply line has no length limit.
@@ -54,41 +84,53 @@ class _Session:
                 self.trace("received", line.decode("utf-8", "replace"))
                 reply = decode(line)
                 call = self.pending.pop(reply["id"], None) if reply else None
-                if call is not None and not call[1].done():
-                    call[1].set_result(reply)
-        self.ended = exited(await self.process.wait(), self.ended_by)
+                if call is not None and self.pending:
+                    next(iter(self.pending.values())).started = asyncio.get_running_loop().time()
+                if call is not None and not call.future.done():
+                    call.future.set_result(reply)
+        returncode = await self.process.wait()
+        with contextlib.suppress(asyncio.TimeoutError):
+            await asyncio.wait_for(asyncio.shield(self.errors), 1.0)
+        self.ended = exited(returncode, self.ended_by, self.pid, bytes(self.stderr))
+        _ending.ended(self)
         calls, self.pending = list(self.pending.values()), {}
-        for _command, future in calls:
-            if not future.done():
-                future.set_exception(self.ended)
+        for call in calls:
+            if not call.future.done():
+                call.future.set_exception(self.ended)
 
-    def send(self, request: Dict[str, Any], margin: float) -> Tuple[asyncio.Future, float]:
+    def send(self, request: Dict[str, Any]) -> _Call:
         line = encode(request)
         if self.ended is not None:
-            raise HelperExitedError(str(self.ended), self.ended.code, self.ended.signal)
+            raise self.ended.again()
         loop = asyncio.get_running_loop()
-        now = loop.time()
-        start = max(now, self.busy_until) if self.pending else now
-        self.busy_until = start + helper_duration(request)
-        future = loop.create_future()
-        self.pending[request["id"]] = (request["cmd"], future)
+        call = _Call(request, loop.create_future())
+        if not self.pending:
+            call.started = loop.time()
+        self.pending[request["id"]] = call
         self.trace("sent", line[:-1].decode("utf-8"))
         assert self.process.stdin is not None
         if not self.process.stdin.is_closing():
             self.process.stdin.write(line)
-        return future, self.busy_until + margin - now
+        return call
 
-    def give_up(self, request_id: int, command: str) -> None:
-        # The helper answers in order, so every later reply is overdue too: end it.
+    def give_up(self, request_id: int, why: str, cancelled: bool = False) -> None:
+        # The helper answers in order, so every later reply is overdue too; nor can it stop a
+        # command halfway: end it.
         self.pending.pop(request_id, None)
         if self.ended_by is None:
-            self.ended_by = f'ended after "{command}" got no reply in time'
+            self.ended_by = why
+            self.cancelled = cancelled
+        self.terminate()
+
+    def terminate(self) -> None:
         # Asked first, so that the helper releases the keys and buttons it holds down; killed
         # only when it does not end.
-        if self.ended is None:
-            with contextlib.suppress(ProcessLookupError):  # it has just ended by itself
-                self.process.terminate()
-            asyncio.get_running_loop().call_later(TERMINATION_GRACE, self._kill)
+        if self.ended is not None or self.asked:
+            return
+        self.asked = True
+        with contextlib.suppress(ProcessLookupError):  # it has just ended by itself
+            self.process.terminate()
+        asyncio.get_running_loop().call_later(TERMINATION_GRACE, self._kill)
 
     def _kill(self) -> None:
         if self.ended is None:
@@ -161,6 +203,7 @@ class AsyncInputHelper:
 
     async def app_at(self, x: float, y: float) -> Optional[RunningApp]:
         """The application owning the interface element at a point."""
+        check.number("x", x), check.number("y", y)
         return await self._call({"cmd": "appAt", "x": x, "y": y}, results.running_app)
 
     async def secure_focus(self) -> bool:
@@ -172,6 +215,7 @@ class AsyncInputHelper:
 
     async def resolve(self, name: str) -> Resolved:
         """Looks an application up by name or bundle identifier, running or installed."""
+        check.text("name", name)
         return await self._call({"cmd": "resolve", "name": name}, results.resolved)
 
     async def open(self, name: str) -> Optional[App]:
@@ -179,21 +223,25 @@ class AsyncInputHelper:
         launch still under way then counts as done). A launch the system reports as failed
         raises CommandError "the application could not be launched", whose ``app`` names the
         application."""
+        check.text("name", name)
         return await self._call({"cmd": "open", "name": name}, results.app)
 
     async def move(self, x: float, y: float) -> None:
+        check.number("x", x), check.number("y", y)
         await self._call({"cmd": "move", "x": x, "y": y}, results.nothing)
 
     async def click(
         self,
         x: float,
         y: float,
-        button: str = "left",
+        button: Literal["left", "right", "middle"] = "left",
         count: int = 1,
         modifiers: Optional[str] = None,
     ) -> None:
         """button "right", "middle" or "left"; count 1, 2 or 3; modifiers such as "shift" or
         "cmd+alt", named as in key() and held for the whole click."""
+        check.number("x", x), check.number("y", y), check.button(button)
+        check.number("count", count), check.optional_text("modifiers", modifiers)
         request = {"cmd": "click", "x": x, "y": y, "button": button, "count": count}
         if modifiers is not None:
             request["modifiers"] = modifiers
@@ -205,10 +253,13 @@ class AsyncInputHelper:
         y: float,
         x2: float,
         y2: float,
-        button: str = "left",
+        button: Literal["left", "middle"] = "left",
         modifiers: Optional[str] = None,
     ) -> None:
         """button "middle" or "left"; modifiers held for the whole drag, as for click()."""
+        for key, value in (("x", x), ("y", y), ("x2", x2), ("y2", y2)):
+            check.number(key, value)
+        check.button(button, ("left", "middle")), check.optional_text("modifiers", modifiers)
         request = {"cmd": "drag", "x": x, "y": y, "x2": x2, "y2": y2}
         if button != "left":
             request["button"] = button
@@ -225,17 +276,23 @@ class AsyncInputHelper:
         return await self._call({"cmd": "pointer"}, results.point)
 
     async def scroll(self, x: float, y: float, dx: int = 0, dy: int = 0) -> None:
-        """dx, dy: lines sideways and down (negative: left and up)."""
+        """Scrolls by lines at the point: positive dy scrolls up, positive dx left (negative:
+        down and right)."""
+        for key, value in (("x", x), ("y", y), ("dx", dx), ("dy", dy)):
+            check.number(key, value)
         await self._call({"cmd": "scroll", "x": x, "y": y, "dx": dx, "dy": dy}, results.nothing)
 
     async def type(self, text: str) -> None:
         """Types the text as it stands, whatever the keyboard layout.
 
         Raises CommandError "text could not be typed" when some of it did not arrive."""
+        check.text("text", text)
         await self._call({"cmd": "type", "text": text}, results.nothing)
 
     async def key(self, keys: str) -> None:
-        """Presses one combination such as "cmd+shift+t"."""
+        """Presses one combination such as "cmd+shift+t": modifier names (ModifierName) and
+        one key name (KeyName) joined by "+"."""
+        check.text("keys", keys)
         await self._call({"cmd": "key", "keys": keys}, results.nothing)
 
     async def request(self, cmd: str, **fields: Any) -> dict:
@@ -262,10 +319,12 @@ class AsyncInputHelper:
         # A helper being ended after a late reply takes no more calls: they go to a new one when
         # restarting is asked for.
         ending = session is not None and session.ended is None and session.ended_by is not None
-        if ending and not self._options.restart:
+        # A helper ended by a cancelled call is replaced whether or not restarting was asked for.
+        fresh = session is not None and session.cancelled
+        if ending and not self._options.restart and not fresh:
             raise HelperExitedError(f"the helper exited ({session.ended_by})")
         if session is not None and not ending and (
-            session.ended is None or not self._options.restart
+            session.ended is None or not (self._options.restart or fresh)
         ):
             return session
         # The start keeps its helper whatever becomes of the call that asked for it: a call
@@ -283,15 +342,28 @@ class AsyncInputHelper:
     async def _call(self, request: Dict[str, Any], result: Callable[[dict], T]) -> T:
         request = {**request, "id": next(self._options.ids)}
         session = await self._current()
-        future, timeout = session.send(request, self._options.margin)
+        call = session.send(request)
+        limit = helper_duration(request) + self._options.margin
+        loop = asyncio.get_running_loop()
         try:
-            reply = await asyncio.wait_for(asyncio.shield(future), max(timeout, 0.0))
-        except asyncio.TimeoutError:
-            session.give_up(request["id"], request["cmd"])
-            raise HelperTimeoutError(request["cmd"], timeout) from None
+            # The limit runs from when the helper takes the call up; until then the call waits
+            # for the calls before it, each on a limit of its own.
+            while True:
+                started = call.started
+                left = limit if started is None else started + limit - loop.time()
+                try:
+                    reply = await asyncio.wait_for(asyncio.shield(call.future), max(left, 0.0))
+                    break
+                except asyncio.TimeoutError:
+                    if call.started is not None and loop.time() >= call.started + limit:
+                        why = 'ended after "%s" got no reply in time' % request["cmd"]
+                        session.give_up(request["id"], why)
+                        raise HelperTimeoutError(request["cmd"], limit) from None
         except asyncio.CancelledError:
-            # The helper still performs what was sent; its reply, or its exit, has nobody to
-            # tell, and an exit set on a future nobody reads would be reported as never read.
-            session.pending.pop(request["id"], None)
+            # The helper cannot stop the command halfway, and the calls behind it would wait
+            # for it: it is ended, and the next call starts a new one.
+            if not call.future.done():
+                why = 'ended after "%s" was cancelled' % request["cmd"]
+                session.give_up(request["id"], why, cancelled=True)
             raise
-        return result(outcome(request["cmd"], reply))
+        return result(outcome(request, reply))

@@ -1,0 +1,258 @@
+#!/usr/bin/python3
+"""End-to-end cost of the helper's commands on a private headless GNOME Shell, through its pipes,
+next to the roads other tools take on the same shell in the same run.
+
+Usage: gnome_end_to_end.py HELPER [REPEATS [APPLICATION...]]   (HELPER: build/input-helper;
+APPLICATION: "GTK 3", "GTK 4", "Qt 5", Firefox, Chromium; all without)
+"Above pauses" is the median time from writing a request to reading its reply, less the fixed
+pauses the command takes by design. Typed text is read back from the window and must be exactly
+what was sent. "new helper" starts a fresh helper for each sample, whose first text registers its
+input-method engine with the shell's IBus; "same helper" types again through one helper.
+The other roads: mutter's remote desktop driven directly with a keysym per character (what the
+tools built on it send; no pauses), and wtype, which needs a virtual keyboard mutter does not
+offer.
+"""
+import glob
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+from x11_end_to_end import ASCII, OUTSIDE, pointer_rows, row, units  # noqa: E402
+from xsession import Helper, Lines  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TESTS = os.path.join(HERE, "..", "tests")
+IN_SESSION = os.path.join(TESTS, "gnome", "in_session.sh")
+TOOLS = os.path.join(TESTS, "gnome", "session_tools.py")
+APPLICATIONS = (
+    ("GTK 3", os.path.join(TESTS, "wayland", "wayland_probe.py"), {}, "org.example.Bench"),
+    ("GTK 4", os.path.join(TESTS, "gnome", "gtk4_probe.py"), {}, "org.example.Bench"),
+    ("Qt 5", os.path.join(TESTS, "gnome", "qt_probe.py"), {"QT_IM_MODULE": "ibus"},
+     "org.example.Bench"),
+    ("Firefox", os.path.join(TESTS, "gnome", "browser_wayland_probe.py"), {}, "firefox-esr"),
+    ("Chromium", os.path.join(TESTS, "gnome", "browser_wayland_probe.py"), {}, "chromium"),
+)
+
+
+class GnomeShell:
+    """gnome-shell --headless on a session bus, a system bus and a PipeWire of its own."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="input-helper-bench-")
+        runtime = os.path.join(self.folder, "runtime")
+        home = os.path.join(self.folder, "home")
+        os.mkdir(runtime, 0o700)
+        os.mkdir(home)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                            "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                            "XDG_STATE_HOME", "SWAYSOCK")}
+        env.update(XDG_RUNTIME_DIR=runtime, HOME=home)
+        self.process = subprocess.Popen(
+            ["setpriv", "--pdeathsig", "TERM", "--", "dbus-run-session", "--", IN_SESSION,
+             self.folder, "gnome-shell", "--headless", "--wayland", "--no-x11",
+             "--virtual-monitor", "1280x800"],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        self.env = dict(env, WAYLAND_DISPLAY="wayland-0", GDK_BACKEND="wayland", NO_AT_BRIDGE="1")
+        bus_file = os.path.join(self.folder, "session-bus")
+        for _ in range(400):
+            if os.path.exists(os.path.join(runtime, "wayland-0")) and os.path.exists(bus_file):
+                with open(bus_file) as f:
+                    self.env["DBUS_SESSION_BUS_ADDRESS"] = f.readline().strip()
+                if self.engine() == "xkb:us::eng":
+                    break
+            time.sleep(0.05)
+        else:
+            self.close()
+            raise RuntimeError("gnome-shell did not start")
+        with open(os.path.join(self.folder, "shell-pid")) as f:
+            self.shell = int(f.readline())
+
+    def engine(self):
+        return subprocess.run(["/usr/bin/python3", TOOLS, "engine"], env=self.env, text=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.strip()
+
+    def close(self):
+        ibus = []
+        for path in glob.glob(os.path.join(self.folder, "home", ".config", "ibus", "bus", "*")):
+            with open(path) as f:
+                ibus += [int(line.split("=", 1)[1]) for line in f
+                         if line.startswith("IBUS_DAEMON_PID=")]
+        if getattr(self, "shell", None):
+            os.kill(self.shell, 15)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.kill(self.shell, 9)
+            self.process.wait()
+        for pid in ibus:
+            try:
+                os.kill(pid, 15)
+            except ProcessLookupError:
+                pass
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Probe(Lines):
+    def __init__(self, program, argument, env):
+        super().__init__(["/usr/bin/python3", program, argument], env)
+        assert json.loads(self.read()) == "ready"
+        # A browser's page answers its text at an F9 that comes after what was typed.
+        self.needs_f9 = program.endswith("browser_wayland_probe.py")
+
+    def text(self, press_f9):
+        if self.needs_f9:
+            press_f9()
+        return json.loads(self.ask("text"))
+
+    def active(self):
+        return json.loads(self.ask("active"))
+
+
+def f9_by(helper):
+    return lambda: helper.timed({"cmd": "key", "keys": "f9"})
+
+
+def focus(helper, probe):
+    """The shell starts in its overview, which Escape leaves; a window mapped since the last input
+    takes the focus once a key comes."""
+    helper.timed({"cmd": "key", "keys": "escape"})
+    for _ in range(100):
+        if probe.active():
+            probe.text(f9_by(helper))
+            return
+    raise RuntimeError("the probe never took the keyboard focus")
+
+
+class KeysymRoad:
+    """mutter's remote desktop driven directly: each character pressed and released as its
+    keysym, then one call answered, so that mutter has handled every key before."""
+
+    NAME = "org.gnome.Mutter.RemoteDesktop"
+
+    def __init__(self, address):
+        self.bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        reply = self.bus.call_sync(self.NAME, "/org/gnome/Mutter/RemoteDesktop", self.NAME,
+                                   "CreateSession", None, GLib.VariantType("(o)"),
+                                   Gio.DBusCallFlags.NONE, -1, None)
+        self.session = reply.unpack()[0]
+        self.call("Start")
+
+    def call(self, method, parameters=None):
+        return self.bus.call_sync(self.NAME, self.session, self.NAME + ".Session", method,
+                                  parameters, None, Gio.DBusCallFlags.NONE, -1, None)
+
+    def type(self, text):
+        start = time.perf_counter()
+        for c in text:
+            point = ord(c)
+            keysym = point if 0x20 <= point <= 0x7E else 0x01000000 + point
+            for down in (True, False):
+                self.bus.call(self.NAME, self.session, self.NAME + ".Session",
+                              "NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, down)),
+                              None, Gio.DBusCallFlags.NONE, -1, None, None, None)
+        # mutter answers in the order it was sent to.
+        self.bus.call_sync(self.NAME, self.session, "org.freedesktop.DBus.Properties", "Get",
+                           GLib.Variant("(ss)", (self.NAME + ".Session", "SessionId")), None,
+                           Gio.DBusCallFlags.NONE, -1, None)
+        return time.perf_counter() - start
+
+    def press(self, keysym):
+        for down in (True, False):
+            self.call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, down)))
+
+    def close(self):
+        self.call("Stop")
+        self.bus.close_sync(None)
+
+
+def wtype_row(text, env, name):
+    run = subprocess.run(["wtype", "--", text], env=env, text=True, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    said = run.stderr.strip().splitlines()
+    print(f"| {name:<47} | {0:>6} | {'-':>9} | {'-':>8} |       - | exit {run.returncode}: "
+          f"{said[0] if said else ''}")
+
+
+def text_rows(binary, shell, probe, repeats):
+    samples, right = [], 0
+    for _ in range(repeats):
+        fresh = Helper([binary], shell.env)
+        focus(fresh, probe)
+        samples.append(fresh.timed({"cmd": "type", "text": OUTSIDE}))
+        right += probe.text(f9_by(fresh)) == OUTSIDE
+        fresh.close()
+    row('helper "type" outside US, new helper', 80, samples, f"{right}/{repeats} exact")
+    helper = Helper([binary], shell.env)
+    focus(helper, probe)
+    for name, text in (("outside US, same helper", OUTSIDE), ("ASCII, same helper", ASCII)):
+        samples, right = [], 0
+        for _ in range(repeats):
+            samples.append(helper.timed({"cmd": "type", "text": text}))
+            right += probe.text(f9_by(helper)) == text
+        row(f'helper "type" {name}', 80, samples, f"{right}/{repeats} exact")
+    helper.close()
+    engine = shell.engine()
+    road = KeysymRoad(shell.env["DBUS_SESSION_BUS_ADDRESS"])
+    for name, text in (("outside US", OUTSIDE), ("ASCII", ASCII)):
+        samples, right, arrived = [], 0, ""
+        for _ in range(repeats):
+            samples.append(road.type(text))
+            arrived = probe.text(lambda: road.press(0xFFC6))
+            right += arrived == text
+        row(f"mutter keysyms {name} (no delay)", 0, samples,
+            f"{right}/{repeats} exact; last run {len(arrived or '')} characters for"
+            f" {len(text)}")
+    road.close()
+    return engine
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    assert units(ASCII) == 160 and units(OUTSIDE) == 160
+    shell = GnomeShell()
+    try:
+        version = subprocess.run(["gnome-shell", "--version"], text=True,
+                                 stdout=subprocess.PIPE).stdout.strip()
+        print(f"{repeats} repeats each, medians; {version} --headless, its IBus; the text outside"
+              f" the US layout has {len(set(OUTSIDE))} distinct characters")
+        print(f"| {'command':<47} | pauses | total ms | above ms | above % | text")
+        print(f"|{'-' * 49}|--------|-----------|----------|---------|------")
+        user_engine = shell.engine()
+        only = sys.argv[3:]
+        for index, (name, program, more, argument) in enumerate(APPLICATIONS):
+            if only and name not in only:
+                continue
+            probe = Probe(program, argument, dict(shell.env, **more))
+            print(f"| **{name}**{'':<{43 - len(name)}} |        |           |          |         |")
+            if index == 0:
+                helper = Helper([binary], shell.env)
+                focus(helper, probe)
+                pointer_rows(helper, repeats)
+                helper.close()
+            engine = text_rows(binary, shell, probe, repeats)
+            if index == 0:
+                wtype_row(OUTSIDE, shell.env, "wtype outside US")
+            probe.close()
+            if engine != user_engine:
+                print(f"the IBus engine was {engine!r} after the helper, not {user_engine!r}")
+        print(f"the IBus engine at the end: {shell.engine()!r} (the user's: {user_engine!r})")
+    finally:
+        shell.close()
+
+
+if __name__ == "__main__":
+    main()

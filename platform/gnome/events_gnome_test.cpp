@@ -1,0 +1,48 @@
+#include "platform/gnome/events_gnome.h"
+
+#include <gtest/gtest.h>
+
+namespace platform::gnome {
+namespace {
+
+struct PieceCase {
+    const char* name;
+    std::u32string text;
+    std::vector<TextPiece> pieces;
+};
+
+// With the helper's engine standing in, every character is committed but those of the editing
+// keys; without it, the US layout's characters are keys and the rest
+// are lost.
+TEST(TextPieces, CommitsAllButTheKeysWhenTheEngineStandsIn) {
+    const PieceCase cases[] = {
+        {"ascii", U"Hi!", {{{}, "Hi!"}}},
+        {"cyrillic with ascii", U"да, ok", {{{}, "да, ok"}}},
+        {"emoji", U"\U0001F600", {{{}, "\xF0\x9F\x98\x80"}}},
+        {"line feeds and tabs are text", U"a\tb\nc\r", {{{}, "a\tb\nc\r"}}},
+        {"editing keys", U"я\b\x1b\x7fю", {{{}, "я"}, {{0xff08, 0xff1b, 0xffff}, ""}, {{}, "ю"}}},
+        {"control characters dropped", U"ж\x01\u0085z", {{{}, "жz"}}},
+        {"nothing", U"", {}},
+    };
+    for (const PieceCase& c : cases) {
+        EXPECT_EQ(textPieces(c.text, true), c.pieces) << c.name;
+    }
+}
+
+TEST(TextPieces, PressesTheLayoutsKeysWithoutTheEngine) {
+    const PieceCase cases[] = {
+        {"ascii", U"Hi!", {{{'H', 'i', '!'}, ""}}},
+        {"controls", U"a\tb\nc\r", {{{'a', 0xff09, 'b', 0xff0d, 'c', 0xff0d}, ""}}},
+        {"outside the layout", U"aжb", {{{'a', 'b'}, "", true}}},
+        {"control characters dropped",
+         U"a\x01"
+         U"b",
+         {{{'a', 'b'}, ""}}},
+    };
+    for (const PieceCase& c : cases) {
+        EXPECT_EQ(textPieces(c.text, false), c.pieces) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace platform::gnome

@@ -1,0 +1,52 @@
+#include "platform/ibus/record_ibus.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace platform::ibus {
+namespace {
+
+TEST(EngineRecord, ReadsBackWhatItWrites) {
+    const EngineRecord record{4242, "anthy", "unix:abstract=/tmp/ibus-x,guid=1", {}};
+    const std::optional<EngineRecord> read = parseRecord(recordText(record));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pid, 4242);
+    EXPECT_EQ(read->engine, "anthy");
+    EXPECT_EQ(read->daemon, "unix:abstract=/tmp/ibus-x,guid=1");
+}
+
+TEST(EngineRecord, TakesNoPartOfARecord) {
+    for (const char* text : {"", "pid 12\nengine anthy\n", "pid x\nengine anthy\ndaemon d\n",
+                             "pid 0\nengine anthy\ndaemon d\n", "pid 12\nengine \ndaemon d\n",
+                             "pid 12\nengine anthy\ndaemon d\nbroken\n"}) {
+        EXPECT_FALSE(parseRecord(text)) << text;
+    }
+}
+
+// A record of a process that has ended is left behind; a running one's is not, nor a file being
+// written.
+TEST(EngineRecord, FindsOnlyTheRecordsOfEndedProcesses) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("record-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    ASSERT_TRUE(writeRecord(folder, {ended, "pinyin", "d", {}}));
+    ASSERT_TRUE(writeRecord(folder, {getpid(), "anthy", "d", {}}));
+    std::ofstream(folder / "ibus-engine.1.new") << recordText({1, "hangul", "d", {}});
+    const std::vector<EngineRecord> left = recordsLeftBehind(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].engine, "pinyin");
+    EXPECT_EQ(left[0].path, (folder / ("ibus-engine." + std::to_string(ended))).string());
+    removeRecord(folder, getpid());
+    EXPECT_FALSE(std::filesystem::exists(folder / ("ibus-engine." + std::to_string(getpid()))));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace platform::ibus

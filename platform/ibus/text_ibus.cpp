@@ -1,0 +1,478 @@
+#include "platform/ibus/text_ibus.h"
+
+#include <ibus.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/ibus/record_ibus.h"
+#include "platform/trace.h"
+
+namespace platform::ibus {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* engineName = "input-helper";
+// Longer than the pause between the chunks of one text, so that a text takes the place once.
+constexpr std::chrono::milliseconds idleGiveBack{25};
+// How long the daemon gets to make the helper's engine and give it the focused context.
+constexpr std::chrono::milliseconds engineArrival{1000};
+// How long the daemon gets to drop the global engine once the helper's component has gone.
+constexpr std::chrono::milliseconds engineDropped{300};
+
+// The engine the daemon made last from the helper's factory, once it is enabled; the factory's
+// thread sets it, the request thread commits through it.
+std::mutex engineLock;
+std::condition_variable engineChanged;
+IBusEngine* liveEngine = nullptr;
+uint64_t keyEvents = 0;
+// How long a key sent through the compositor gets to reach the engine.
+constexpr std::chrono::milliseconds keyArrival{300};
+
+// The surrounding texts the focused context has told the helper's engine, and whether it told
+// any since it took the focus: most contexts that tell them tell one after each commit they
+// applied. One that let a commit go by without has it late or not at all (Firefox answers from
+// its page's process), and is not waited for again until the focus comes anew.
+uint64_t surroundings = 0;
+bool tellsSurrounding = false;
+bool lateSurrounding = false;
+
+void surroundingArrived() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    ++surroundings;
+    tellsSurrounding = !lateSurrounding;
+    engineChanged.notify_all();
+}
+
+void focusArrived() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    tellsSurrounding = false;
+    lateSurrounding = false;
+}
+
+// The surroundings counted when the last commit left, until the next commit or key has waited
+// for it to land. mutter passes a commit to its Wayland client at once but the event that makes
+// the client apply it only when idle, and a client keeps one commit until then: a second commit
+// before it would take the first one's place, and a key would overtake it.
+std::optional<uint64_t> landingAfter;
+// How long a commit gets to land before the context is taken for one that tells its surroundings
+// late: several times what a GTK window takes (1 to 4 ms here, more on a busy machine), and what
+// each text costs in a browser, which is waited for once a focus.
+constexpr std::chrono::milliseconds commitLanding{20};
+
+void commitLeft() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    landingAfter = surroundings;
+}
+
+void keyArrived() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    ++keyEvents;
+    engineChanged.notify_all();
+}
+
+void engineArrived(IBusEngine* engine) {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    if (liveEngine == engine) return;
+    if (liveEngine) g_object_unref(liveEngine);
+    liveEngine = IBUS_ENGINE(g_object_ref(engine));
+    engineChanged.notify_all();
+}
+
+void engineGone(IBusEngine* engine) {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    if (liveEngine != engine) return;
+    g_object_unref(liveEngine);
+    liveEngine = nullptr;
+    engineChanged.notify_all();
+}
+
+IBusEngine* takeLiveEngine() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    return liveEngine ? IBUS_ENGINE(g_object_ref(liveEngine)) : nullptr;
+}
+
+}  // namespace
+
+}  // namespace platform::ibus
+
+// The helper's engine: it handles no key (every key goes on to the application as it came) and
+// commits only what the helper gives it.
+extern "C" {
+typedef struct {
+    IBusEngine parent;
+} InputHelperEngine;
+typedef struct {
+    IBusEngineClass parent;
+} InputHelperEngineClass;
+G_DEFINE_TYPE(InputHelperEngine, input_helper_engine, IBUS_TYPE_ENGINE)
+
+// Asking for the surrounding text once tells the input context to send it from then on, after
+// every change.
+static void input_helper_engine_enable(IBusEngine* engine) {
+    ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
+    platform::ibus::engineArrived(engine);
+}
+static void input_helper_engine_focus_in(IBusEngine* engine) {
+    platform::ibus::focusArrived();
+    ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
+    platform::ibus::engineArrived(engine);
+}
+static void input_helper_engine_set_surrounding_text(IBusEngine* engine, IBusText* text,
+                                                     guint cursor, guint anchor) {
+    platform::ibus::surroundingArrived();
+    IBUS_ENGINE_CLASS(input_helper_engine_parent_class)
+        ->set_surrounding_text(engine, text, cursor, anchor);
+}
+static void input_helper_engine_destroy(IBusObject* object) {
+    platform::ibus::engineGone(IBUS_ENGINE(object));
+    IBUS_OBJECT_CLASS(input_helper_engine_parent_class)->destroy(object);
+}
+static gboolean input_helper_engine_process_key_event(IBusEngine*, guint, guint, guint) {
+    platform::ibus::keyArrived();
+    return FALSE;
+}
+static void input_helper_engine_init(InputHelperEngine*) {}
+static void input_helper_engine_class_init(InputHelperEngineClass* engineClass) {
+    IBUS_ENGINE_CLASS(engineClass)->enable = input_helper_engine_enable;
+    IBUS_ENGINE_CLASS(engineClass)->focus_in = input_helper_engine_focus_in;
+    IBUS_ENGINE_CLASS(engineClass)->process_key_event = input_helper_engine_process_key_event;
+    IBUS_ENGINE_CLASS(engineClass)->set_surrounding_text = input_helper_engine_set_surrounding_text;
+    IBUS_OBJECT_CLASS(engineClass)->destroy = input_helper_engine_destroy;
+}
+}
+
+namespace platform::ibus {
+
+namespace {
+
+// The road's state; `lock` keeps the request thread and the giving back apart.
+struct Road {
+    std::mutex lock;
+    std::condition_variable due;
+    IBusBus* bus = nullptr;
+    std::string address;
+    std::string folder;
+    bool inPlace = false;    // the helper's engine stands in the user's
+    std::string userEngine;  // the engine it stands in for
+    Clock::time_point lastCommit;
+};
+
+std::string globalEngine(IBusBus* bus) {
+    IBusEngineDesc* description = ibus_bus_get_global_engine(bus);
+    if (!description) return {};
+    std::string name = ibus_engine_desc_get_name(description);
+    g_object_unref(description);
+    return name;
+}
+
+// The user's engine back, by the caller that holds the road's lock.
+void giveBack(Road& road) {
+    if (!road.inPlace) return;
+    road.inPlace = false;
+    if (!ibus_bus_set_global_engine(road.bus, road.userEngine.c_str())) {
+        // The record stays, so that the next helper tries again.
+        if (tracing()) trace("ibus could not give back " + traceWord(road.userEngine));
+        return;
+    }
+    if (tracing()) trace("ibus gave back " + traceWord(road.userEngine));
+}
+
+// Engines that killed helpers did not give back: given back now when the helper's engine (or
+// none) is still there, forgotten when the user has chosen another.
+void mendLeftBehind(IBusBus* bus, const std::string& folder, const std::string& address) {
+    for (const EngineRecord& record : recordsLeftBehind(folder)) {
+        if (record.daemon == address) {
+            const std::string current = globalEngine(bus);
+            if ((current.empty() || current == engineName) &&
+                ibus_bus_set_global_engine(bus, record.engine.c_str())) {
+                if (tracing()) {
+                    trace("ibus gave back " + traceWord(record.engine) + " for process " +
+                          std::to_string(record.pid));
+                }
+            }
+        }
+        unlink(record.path.c_str());
+    }
+}
+
+// Gives the user's engine back once no commit has come for a while.
+void giveBackWhenIdle(Road& road) {
+    std::unique_lock<std::mutex> lock{road.lock};
+    for (;;) {
+        if (!road.inPlace) {
+            road.due.wait(lock);
+            continue;
+        }
+        const Clock::time_point at = road.lastCommit + idleGiveBack;
+        if (Clock::now() < at) {
+            road.due.wait_until(lock, at);
+            continue;
+        }
+        giveBack(road);
+    }
+}
+
+// The connection to the daemon and the helper's factory on it, served by a thread of their own:
+// the daemon asks the factory for an engine while the request thread waits on the daemon.
+Road* openRoad() {
+    std::promise<Road*> opened;
+    std::thread([&opened] {
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        ibus_init();
+        IBusBus* bus = ibus_bus_new();
+        if (!ibus_bus_is_connected(bus)) {
+            if (tracing()) trace("ibus no daemon");
+            g_object_unref(bus);
+            opened.set_value(nullptr);
+            return;
+        }
+        // The daemon drops the global engine when the component of an engine goes with its
+        // process, whichever engine that is: from here on the record names the user's.
+        const gchar* daemon = ibus_get_address();
+        const std::string userEngine = globalEngine(bus);
+        if (userEngine.empty() ||
+            !writeRecord(recordFolder(), {getpid(), userEngine, daemon ? daemon : "", {}})) {
+            if (tracing()) trace("ibus no engine of the user's to record");
+            g_object_unref(bus);
+            opened.set_value(nullptr);
+            return;
+        }
+        IBusFactory* factory = ibus_factory_new(ibus_bus_get_connection(bus));
+        ibus_factory_add_engine(factory, engineName, input_helper_engine_get_type());
+        IBusComponent* component = ibus_component_new(
+            "org.inputhelper.Engine", "Types text for the input helper", "1", "", "", "", "", "");
+        ibus_component_add_engine(component, ibus_engine_desc_new(engineName, "Input helper",
+                                                                  "Types text for the input helper",
+                                                                  "", "", "", "", "default"));
+        const bool registered = ibus_bus_register_component(bus, component);
+        g_object_unref(component);
+        if (!registered) {
+            if (tracing()) trace("ibus the daemon took no engine of the helper's");
+            removeRecord(recordFolder(), getpid());
+            g_object_unref(factory);
+            g_object_unref(bus);
+            opened.set_value(nullptr);
+            return;
+        }
+        auto* road = new Road;
+        road->bus = bus;
+        const gchar* address = ibus_get_address();
+        road->address = address ? address : "";
+        road->folder = recordFolder();
+        opened.set_value(road);
+        std::thread(giveBackWhenIdle, std::ref(*road)).detach();
+        GMainLoop* loop = g_main_loop_new(context, FALSE);
+        g_main_loop_run(loop);
+    }).detach();
+    return opened.get_future().get();
+}
+
+// Set once the road is open, for the calls that must not open it.
+std::atomic<Road*> openedRoad{nullptr};
+
+Road* road() {
+    static Road* const opened = [] {
+        Road* made = openRoad();
+        openedRoad = made;
+        return made;
+    }();
+    return opened;
+}
+
+// Puts the helper's engine in the user's place: the record first, so that no moment passes
+// without it.
+bool takePlace(Road& road) {
+    road.userEngine = globalEngine(road.bus);
+    if (road.userEngine.empty() || road.userEngine == engineName) {
+        if (tracing()) trace("ibus no engine of the user's to stand in for");
+        return false;
+    }
+    if (!writeRecord(road.folder, {getpid(), road.userEngine, road.address, {}})) {
+        if (tracing()) trace("ibus the record could not be written in " + traceWord(road.folder));
+        return false;
+    }
+    {
+        const std::lock_guard<std::mutex> lock{engineLock};
+        if (liveEngine) g_object_unref(liveEngine);
+        liveEngine = nullptr;
+    }
+    road.inPlace = true;
+    if (!ibus_bus_set_global_engine(road.bus, engineName)) {
+        giveBack(road);
+        return false;
+    }
+    std::unique_lock<std::mutex> lock{engineLock};
+    if (!engineChanged.wait_for(lock, engineArrival, [] { return liveEngine != nullptr; })) {
+        lock.unlock();
+        if (tracing()) trace("ibus the helper's engine did not come");
+        giveBack(road);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool available() { return road() != nullptr; }
+
+bool standIn() {
+    Road* opened = road();
+    if (!opened) return false;
+    const std::lock_guard<std::mutex> lock{opened->lock};
+    if (!opened->inPlace && !takePlace(*opened)) return false;
+    opened->lastCommit = Clock::now();
+    opened->due.notify_all();
+    return true;
+}
+
+bool waitForCommitLanded() {
+    std::unique_lock<std::mutex> lock{engineLock};
+    const std::optional<uint64_t> after = std::exchange(landingAfter, std::nullopt);
+    if (!after || !tellsSurrounding) return true;
+    if (engineChanged.wait_for(lock, commitLanding, [&] { return surroundings > *after; })) {
+        return true;
+    }
+    tellsSurrounding = false;
+    lateSurrounding = true;
+    lock.unlock();
+    if (tracing()) trace("ibus a commit was not seen to land");
+    return false;
+}
+
+uint64_t keysSeen() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    return keyEvents;
+}
+
+bool waitForKeysSeen(uint64_t count) {
+    std::unique_lock<std::mutex> lock{engineLock};
+    return engineChanged.wait_for(lock, keyArrival, [count] { return keyEvents >= count; });
+}
+
+bool commitText(std::string_view utf8) {
+    Road* opened = road();
+    if (!opened) return false;
+    std::unique_lock<std::mutex> lock{opened->lock};
+    if (!opened->inPlace && !takePlace(*opened)) return false;
+    IBusEngine* engine = takeLiveEngine();
+    if (!engine) return false;
+    waitForCommitLanded();
+    ibus_engine_commit_text(engine, ibus_text_new_from_string(std::string(utf8).c_str()));
+    commitLeft();
+    g_object_unref(engine);
+    // The daemon answers after it has passed on the commit that came before on this connection;
+    // the text went where the helper's engine is, which must still be the engine in the place.
+    const bool delivered = globalEngine(opened->bus) == engineName;
+    if (!delivered && tracing()) trace("ibus the helper's engine lost its place");
+    opened->lastCommit = Clock::now();
+    opened->due.notify_all();
+    return delivered;
+}
+
+void giveBackEngine() {
+    Road* opened = openedRoad;
+    if (!opened) return;
+    const std::lock_guard<std::mutex> lock{opened->lock};
+    giveBack(*opened);
+}
+
+namespace {
+
+// libibus keeps one connection per process, which `leave` has closed: the engine is given back
+// over a connection of its own, in the daemon's D-Bus terms.
+GDBusConnection* freshConnection(const std::string& address) {
+    return g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, nullptr);
+}
+
+std::string globalEngineOn(GDBusConnection* connection) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        connection, IBUS_SERVICE_IBUS, IBUS_PATH_IBUS, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", IBUS_INTERFACE_IBUS, "GlobalEngine"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (!reply) return {};
+    GVariant* boxed = nullptr;
+    g_variant_get(reply, "(v)", &boxed);
+    GVariant* serialized = g_variant_get_variant(boxed);
+    std::string name;
+    IBusSerializable* description = ibus_serializable_deserialize(serialized);
+    if (description && IBUS_IS_ENGINE_DESC(description)) {
+        name = ibus_engine_desc_get_name(IBUS_ENGINE_DESC(description));
+    }
+    if (description) g_object_unref(description);
+    g_variant_unref(serialized);
+    g_variant_unref(boxed);
+    g_variant_unref(reply);
+    return name;
+}
+
+bool setGlobalEngineOn(GDBusConnection* connection, const std::string& name) {
+    GVariant* reply = g_dbus_connection_call_sync(connection, IBUS_SERVICE_IBUS, IBUS_PATH_IBUS,
+                                                  IBUS_INTERFACE_IBUS, "SetGlobalEngine",
+                                                  g_variant_new("(s)", name.c_str()), nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    if (!reply) return false;
+    g_variant_unref(reply);
+    return true;
+}
+
+}  // namespace
+
+void leave() {
+    Road* opened = openedRoad;
+    if (!opened) return;
+    const std::lock_guard<std::mutex> lock{opened->lock};
+    static bool left = false;
+    if (std::exchange(left, true)) return;
+    giveBack(*opened);
+    const std::string userEngine = globalEngine(opened->bus);
+    GDBusConnection* connection = freshConnection(opened->address);
+    if (!connection) return;  // the record stays for the next helper
+    // The component goes with the library's connection, and the daemon's global engine with it.
+    g_dbus_connection_close_sync(ibus_bus_get_connection(opened->bus), nullptr, nullptr);
+    bool back = userEngine.empty();
+    if (!back) {
+        const Clock::time_point deadline = Clock::now() + engineDropped;
+        while (globalEngineOn(connection) == userEngine && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        back =
+            globalEngineOn(connection) == userEngine || setGlobalEngineOn(connection, userEngine);
+    }
+    g_dbus_connection_close_sync(connection, nullptr, nullptr);
+    g_object_unref(connection);
+    if (!back) {
+        if (tracing()) trace("ibus could not give back " + traceWord(userEngine) + " at the end");
+        return;  // the record stays for the next helper
+    }
+    removeRecord(opened->folder, getpid());
+}
+
+void mendLeftBehind() {
+    const std::string folder = recordFolder();
+    if (recordsLeftBehind(folder).empty()) return;
+    ibus_init();
+    IBusBus* bus = ibus_bus_new();
+    if (ibus_bus_is_connected(bus)) {
+        const gchar* address = ibus_get_address();
+        mendLeftBehind(bus, folder, address ? address : "");
+    }
+    g_object_unref(bus);
+}
+
+}  // namespace platform::ibus
