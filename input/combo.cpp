@@ -57,6 +57,7 @@ bool pressCombo(const std::string& combination) {
     const platform::EventPtr down = sendKey(code, true, flags);
     platform::sleepMicroseconds(pressHold);
     const platform::EventPtr up = sendKey(code, false, flags);
+    // The reply comes once the keys have arrived; a combination lost on the way keeps it.
     platform::deliverPosted();
     return true;
 }

@@ -49,15 +49,20 @@ void click(Point at, const std::string& button, int64_t count, uint64_t flags) {
     mouse(MouseType::moved, at, b.button, 1, flags);
     platform::sleepMicroseconds(settleAfterMove);
     const int64_t clicks = count < 2 ? 1 : count > 3 ? 3 : count;
+    bool stopped = false;
     for (int64_t i = 1; i <= clicks; ++i) {
-        if (i > 1 && parentHungUp()) break;  // each click has let go of its button
+        if (i > 1 && parentHungUp()) {  // each click has let go of its button
+            stopped = true;
+            break;
+        }
         mouse(b.down, at, b.button, i, flags);
         platform::sleepMicroseconds(pressHold);
         mouse(b.up, at, b.button, i, flags);
         platform::sleepMicroseconds(betweenClicks);
     }
     holdModifiers(flags, false);
-    platform::deliverPosted();
+    // With the parent gone nobody waits for the reply, nor for the events to arrive.
+    if (!stopped) platform::deliverPosted();
 }
 
 void drag(Point from, Point to, const std::string& button, uint64_t flags) {

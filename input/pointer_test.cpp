@@ -134,7 +134,6 @@ TEST_F(PointerTest, EveryModifierHasItsOwnKey) {
         resetFake();
         click({0, 0}, "left", 1, c.flag);
         EXPECT_EQ(fake.log.front(), "key " + std::to_string(c.code) + " down");
-        // The key-up's four entries, then the wait for delivery.
         EXPECT_EQ(fake.log[fake.log.size() - 5], "key " + std::to_string(c.code) + " up");
     }
 }
@@ -223,14 +222,17 @@ TEST_F(PointerTest, ClickStopsBetweenClicksOnceTheParentHasGone) {
         int goneAtCheck;  // 0: never
         int clicksMade;
         int checks;
+        bool waitsForDelivery;  // only a click made to its end waits for it to arrive
     };
-    const Case cases[] = {{3, 0, 3, 2}, {3, 1, 1, 1}, {3, 2, 2, 2}, {1, 1, 1, 0}};
+    const Case cases[] = {
+        {3, 0, 3, 2, true}, {3, 1, 1, 1, false}, {3, 2, 2, 2, false}, {1, 1, 1, 0, true}};
     for (const Case& c : cases) {
         resetFake();
         fake.readerGoneAtCheck = c.goneAtCheck;
         click({4, 5}, "right", c.count);
-        EXPECT_EQ(fake.log, clicks(rightDown, rightUp, 1, 4, 5, c.clicksMade))
-            << c.count << " clicks, gone at check " << c.goneAtCheck;
+        Log want = clicks(rightDown, rightUp, 1, 4, 5, c.clicksMade);
+        if (!c.waitsForDelivery) want.pop_back();
+        EXPECT_EQ(fake.log, want) << c.count << " clicks, gone at check " << c.goneAtCheck;
         EXPECT_EQ(fake.readerChecks, c.checks) << c.count << " clicks";
     }
 }
@@ -256,8 +258,7 @@ TEST_F(PointerTest, DragLetsGoWhereItIsOnceTheParentHasGone) {
             want.push_back(sleep(12000));
         }
         append(want, mouseEvent(leftUp, c.releaseX, c.releaseY, 0));
-        // Only a drag that went to its end waits for its delivery: a stopped one has nobody to
-        // tell.
+        // Only a drag made to its end waits for its events to arrive: nobody waits for the rest.
         if (c.goneAtCheck == 0) want.push_back("deliverPosted");
         EXPECT_EQ(fake.log, want) << "gone at check " << c.goneAtCheck;
         EXPECT_EQ(fake.readerChecks, c.checks) << "gone at check " << c.goneAtCheck;
@@ -278,7 +279,6 @@ TEST_F(PointerTest, AStoppedClickOrDragLetsGoOfItsModifiers) {
     append(want, withFlags(mouseEvent(leftUp, 5, 6, 0), "0x20000"));
     want.push_back(sleep(60000));
     append(want, modifierKey(56, false, "0x0"));
-    want.push_back("deliverPosted");  // a click that stopped still ends as every click does
     EXPECT_EQ(fake.log, want);
 
     resetFake();

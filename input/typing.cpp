@@ -35,6 +35,7 @@ bool typeText(const std::string& text) {
     const std::u16string utf16 = platform::utf16FromUtf8(text);
     const char16_t* units = utf16.data();
     const std::size_t n = utf16.size();
+    if (n == 0) return true;
     for (std::size_t i = 0; i < n;) {
         // Both events of each chunk are posted: nothing is held between chunks.
         if (i > 0 && parentHungUp()) return false;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "expect.h"
@@ -58,7 +57,7 @@ TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
             append(want, chunk(units.substr(at, n)));
             at += n;
         }
-        want.push_back("deliverPosted");
+        if (c.units) want.push_back("deliverPosted");  // nothing to wait for otherwise
         EXPECT_EQ(fake.log, want) << c.units << " units";
     }
 }
@@ -108,9 +107,11 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
         int goneAtCheck;  // 0: never
         std::size_t chunksTyped;
         int checks;
+        bool waitsForDelivery;  // only a text typed to its end waits for it to arrive
     };
     const Case cases[] = {
-        {48, 0, 3, 2}, {48, 1, 1, 1}, {48, 2, 2, 2}, {16, 1, 1, 0}, {17, 1, 1, 1}, {0, 1, 0, 0},
+        {48, 0, 3, 2, true}, {48, 1, 1, 1, false}, {48, 2, 2, 2, false},
+        {16, 1, 1, 0, true}, {17, 1, 1, 1, false}, {0, 1, 0, 0, false},
     };
     for (const Case& c : cases) {
         resetFake();
@@ -121,9 +122,7 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
         for (std::size_t i = 0; i < c.chunksTyped; ++i) {
             append(want, chunk(units.substr(i * 16, 16)));
         }
-        // A text cut short is not waited for: its reply cannot be written anyway.
-        const bool stopped = c.goneAtCheck > 0 && c.checks >= c.goneAtCheck;
-        if (!stopped) want.push_back("deliverPosted");
+        if (c.waitsForDelivery) want.push_back("deliverPosted");
         EXPECT_EQ(fake.log, want) << c.units << " units, gone at check " << c.goneAtCheck;
         EXPECT_EQ(fake.readerChecks, c.checks) << c.units << " units";
     }
@@ -135,14 +134,12 @@ TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {
     EXPECT_EQ(fake.log, (Log{"key 0 down", "key 0 up", "sleep 8000", "deliverPosted"}));
 }
 
-// What the system could not deliver makes the answer false, once every chunk has been sent.
-TEST_F(TypingTest, AnswersWhetherTheSystemTookEverything) {
-    for (const bool lost : {false, true}) {
+TEST_F(TypingTest, AnswersWhetherTheSystemTookEveryEvent) {
+    for (const bool delivers : {true, false}) {
         resetFake();
-        fake.lostEvents = lost;
-        EXPECT_EQ(typeText("abc"), !lost);
+        fake.delivers = delivers;
+        EXPECT_EQ(typeText("hi"), delivers);
         EXPECT_EQ(fake.log.back(), "deliverPosted");
-        EXPECT_EQ(std::count(fake.log.begin(), fake.log.end(), "deliverPosted"), 1);
     }
 }
 

@@ -88,7 +88,7 @@ TEST_F(CommandsTest, InputCommandsReplyPlainSuccess) {
 // Events the system lost fail "type" alone: a pointer action or a key combination that lost
 // some keeps its reply.
 TEST_F(CommandsTest, OnlyTypeTellsOfLostEvents) {
-    fake.lostEvents = true;
+    fake.delivers = false;
     for (const char* line : {R"({"id":1,"cmd":"click"})", R"({"id":1,"cmd":"drag"})",
                              R"({"id":1,"cmd":"scroll"})", R"({"id":1,"cmd":"key","keys":"a"})"}) {
         EXPECT_EQ(answer(line), R"({"id":1,"ok":true})") << line;
@@ -119,8 +119,8 @@ TEST_F(CommandsTest, FieldsTakeTheirDefaultsAndConversions) {
         {R"({"cmd":"scroll","dx":-1e300,"dy":true})",
          {"mouse 5 at 0,0 button 0", "clickState 1", "post", "release", "sleep 30000",
           "scroll lines 1 -2147483648 0"}},
-        {R"({"cmd":"type","text":5})", {"deliverPosted"}},
-        {R"({"cmd":"type"})", {"deliverPosted"}},
+        {R"({"cmd":"type","text":5})", {}},
+        {R"({"cmd":"type"})", {}},
     };
     for (const Case& c : cases) {
         resetFake();

@@ -102,9 +102,9 @@ public:
     // an event counts from there, so that the round trips that deliver it do not stretch the
     // rhythm. Nothing without a source.
     virtual std::optional<posix::MonotonicClock::time_point> takePostStarted() = 0;
-    // Returns once the server has taken every event posted so far (a round trip where it has
-    // one); false when any of them was lost since the last call: a character no key could carry,
-    // a connection that broke. True without a source: nothing was posted.
+    // Returns once the server has taken every event posted since the last call, waiting a
+    // bounded time; false when any of them was lost: a character no key could carry, a server
+    // that did not answer in time or has gone.
     virtual bool deliverPosted() = 0;
 
     // The monitors in the server's logical pixels, in the order it lists them, and where the

@@ -5,8 +5,6 @@
 #include "platform/gnome/events_gnome.h"
 #include "platform/gnome/remote_desktop_gnome.h"
 
-#include <utility>
-
 namespace platform::gnome {
 
 namespace {
@@ -41,15 +39,7 @@ public:
     std::optional<posix::MonotonicClock::time_point> takePostStarted() override {
         return gnome::takePostStarted();
     }
-    // Every posting but a drag's steps has waited for mutter to handle it, and a drag's release
-    // for them all; what is left to tell is whether something was lost: characters of a text,
-    // or the session itself.
-    bool deliverPosted() override {
-        Source* source = openedSource();
-        if (!source) return true;
-        const bool textLost = std::exchange(source->textLost, false);
-        return !textLost && !(source->desktop && source->desktop->lost);
-    }
+    bool deliverPosted() override { return gnome::deliverPosted(); }
 
     // The monitors are the session's streams, whose places mutter gives in logical pixels.
     std::vector<Screen> screens() override {

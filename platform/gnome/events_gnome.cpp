@@ -313,4 +313,10 @@ std::optional<posix::MonotonicClock::time_point> takePostStarted() {
     return std::exchange(source->postStarted, std::nullopt);
 }
 
+bool deliverPosted() {
+    Source* source = openedSource();
+    if (!source) return false;
+    return !std::exchange(source->textLost, false);
+}
+
 }  // namespace platform::gnome

@@ -49,5 +49,7 @@ struct TextPiece {
 std::vector<TextPiece> textPieces(std::u32string_view points, bool committing);
 
 std::optional<posix::MonotonicClock::time_point> takePostStarted();
+// Whether every text since the last call went out whole; each call starts afresh.
+bool deliverPosted();
 
 }  // namespace platform::gnome

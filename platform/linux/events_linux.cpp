@@ -140,9 +140,10 @@ void postEvent(Event* event) {
 
 void releaseEvent(Event* event) { delete event; }
 
+// Without a server nothing was posted, and nothing is waiting.
 bool deliverPosted() {
     display::DisplayServer* server = linuxos::server();
-    return server ? server->deliverPosted() : true;
+    return !server || server->deliverPosted();
 }
 
 // A pause counts from the start of posting the event before it.

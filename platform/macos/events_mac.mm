@@ -122,7 +122,7 @@ void releaseEvent(Event* event) {
     }
 }
 
-// The event tap takes each event as it is posted and reports no loss.
+// The event tap takes events as they are posted; there is nothing to wait for.
 bool deliverPosted() { return true; }
 
 }  // namespace platform

@@ -36,12 +36,12 @@ void releaseEverything(Source& source) {
 void cleanUpAtEnd(Source& source) {
     endingSource = &source;
     std::atexit(releaseAtExit);
-    // The request thread holds the lock through one posted event, which never waits on the
-    // compositor; one that no longer answers would hold it for ever, and then the process ends
-    // without clean-up rather than not at all.
+    // The request thread holds the lock through one posted event, in which each wait on the
+    // compositor is bounded: the lock comes within about two of those bounds, or the process
+    // ends without clean-up rather than late.
     posix::onTerminationSignal([](int number) {
         if (tracing()) trace("wayland signal " + std::to_string(number) + ": releasing");
-        if (connectionLock().try_lock_for(std::chrono::seconds(3))) {
+        if (connectionLock().try_lock_for(2 * answerLimit)) {
             release(*endingSource);
         } else if (tracing()) {
             trace("wayland signal " + std::to_string(number) + ": the compositor did not answer");

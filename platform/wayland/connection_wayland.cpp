@@ -1,5 +1,6 @@
 #include "platform/wayland/connection_wayland.h"
 
+#include <poll.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -162,9 +163,75 @@ void flush(Connection& c) {
     if (wl_display_flush(c.display) < 0 && errno != EAGAIN) markLost(c);
 }
 
-void roundtrip(Connection& c) {
-    if (c.lost) return;
-    if (wl_display_roundtrip(c.display) < 0) markLost(c);
+namespace {
+
+void answered(void* data, wl_callback* callback, uint32_t) {
+    *static_cast<bool*>(data) = true;
+    wl_callback_destroy(callback);
+}
+const wl_callback_listener answerListener = {answered};
+
+enum class Read { some, none, failed };
+
+// Waits until the socket has something to read or `deadline` passes, sending what is buffered
+// meanwhile, and reads it into the queue.
+Read readUntil(Connection& c, std::chrono::steady_clock::time_point deadline) {
+    while (wl_display_prepare_read(c.display) != 0) {
+        if (wl_display_dispatch_pending(c.display) < 0) return Read::failed;
+    }
+    const int flushed = wl_display_flush(c.display);
+    if (flushed < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(c.display);
+        return Read::failed;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd socket{wl_display_get_fd(c.display), POLLIN, 0};
+    // A full socket is written again once the compositor has taken some of it.
+    if (flushed < 0) socket.events |= POLLOUT;
+    const int ready = poll(&socket, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+    if (ready <= 0 || !(socket.revents & (POLLIN | POLLHUP | POLLERR))) {
+        wl_display_cancel_read(c.display);
+        return ready < 0 && errno != EINTR ? Read::failed : Read::none;
+    }
+    return wl_display_read_events(c.display) < 0 ? Read::failed : Read::some;
+}
+
+}  // namespace
+
+bool roundtrip(Connection& c, std::chrono::milliseconds limit) {
+    if (c.lost) return false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool done = false;
+    wl_callback* callback = wl_display_sync(c.display);
+    wl_callback_add_listener(callback, &answerListener, &done);
+    while (!done) {
+        if (wl_display_dispatch_pending(c.display) < 0) break;
+        if (done) break;
+        const Read read = readUntil(c, deadline);
+        if (read == Read::failed) break;
+        if (read == Read::none && std::chrono::steady_clock::now() >= deadline) {
+            // The answer, should it come, goes to an object that is gone and is dropped.
+            wl_callback_destroy(callback);
+            if (tracing()) trace("wayland compositor did not answer within the limit");
+            return false;
+        }
+    }
+    if (!done) {
+        markLost(c);
+        return false;
+    }
+    return true;
+}
+
+bool stillThere(Connection& c) {
+    if (c.lost) return false;
+    // Only what is there already: a compositor that is stopped is still there.
+    if (readUntil(c, std::chrono::steady_clock::now()) == Read::failed ||
+        wl_display_dispatch_pending(c.display) < 0) {
+        markLost(c);
+    }
+    return !c.lost;
 }
 
 Layout outputLayout(const Connection& c) {

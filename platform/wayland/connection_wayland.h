@@ -2,6 +2,7 @@
 // seat, the outputs and the virtual device and toplevel managers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -51,8 +52,18 @@ bool offersVirtualDevices();
 
 // Sends what is buffered; marks the connection lost when the compositor is gone.
 void flush(Connection& connection);
-// Sends what is buffered and handles every event the compositor sent back until then.
-void roundtrip(Connection& connection);
+
+// How long the compositor gets to answer a round trip: a compositor that is stopped or stuck
+// must not hold the helper, which gives up on the command instead.
+constexpr std::chrono::milliseconds answerLimit{1000};
+
+// Sends what is buffered and handles every event the compositor sent back until it answers,
+// for at most `limit`. True once it has answered: it has then taken every request sent before.
+bool roundtrip(Connection& connection, std::chrono::milliseconds limit = answerLimit);
+
+// Reads what the compositor has sent without waiting for more; marks the connection lost when
+// the compositor has gone. Answers whether it is still there.
+bool stillThere(Connection& connection);
 
 // The box around every output, in the compositor's logical space.
 struct Layout {

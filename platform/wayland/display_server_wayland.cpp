@@ -3,6 +3,8 @@
 // the window at a point is sway's too. Without sway, no window has a known owner.
 #include "platform/wayland/display_server_wayland.h"
 
+#include <mutex>
+
 #include "platform/wayland/connection_wayland.h"
 #include "platform/wayland/events_wayland.h"
 #include "platform/wayland/screens_wayland.h"
@@ -44,6 +46,7 @@ public:
     std::optional<posix::MonotonicClock::time_point> takePostStarted() override {
         return wayland::takePostStarted();
     }
+    bool deliverPosted() override { return wayland::deliverPosted(); }
 
     // Every event call already ends with the round trip that delivers it, or with a flush that
     // the next call's round trip waits behind; nothing is left to wait for.
@@ -58,10 +61,13 @@ public:
     std::vector<freedesktop::AppSnapshot> runningApps() override { return runningAppSnapshots(); }
     void activate(const freedesktop::AppSnapshot& app) override { wayland::activate(app); }
 
-    // The compositor took both virtual devices, and is still there.
+    // The compositor took both virtual devices, and is still there: one that has gone shows as
+    // the end of the socket, read here rather than at the next event.
     bool isProcessTrusted() override {
-        const Source* source = openedSource();
-        return source && !source->connection->lost;
+        Source* source = openedSource();
+        if (!source) return false;
+        const std::lock_guard<std::timed_mutex> lock{connectionLock()};
+        return stillThere(*source->connection);
     }
 
     display::ActiveOwner activeWindowOwner() override {

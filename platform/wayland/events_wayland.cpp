@@ -34,8 +34,8 @@ xkb_mod_mask_t maskOf(const ModifierMasks& masks, display::Modifier modifier) {
 // clients: the helper replies, or pauses, only after they are on their way. Two kinds go
 // without that wait, in order behind what came before: the keys after a new keymap, which takes
 // sway some 15 ms to compile and hand on, longer than the pause after a chunk; and the steps of
-// a drag, which sway answers late while it draws the moving pointer, and whose release at the
-// end waits for them all.
+// a drag, which sway answers late while it draws the moving pointer. The round trip that ends
+// every command (deliverPosted) waits for them all.
 enum class Then { answer, flush };
 
 // Holds the connection through one event call, posts nothing once the compositor is gone, and
@@ -44,7 +44,8 @@ template <typename Post>
 void posting(platform::EventSource& handle, Post post) {
     const std::lock_guard<std::timed_mutex> lock{connectionLock()};
     Source& source = static_cast<Source&>(handle);
-    if (source.connection->lost) return;
+    // A command that gave up on an unanswered round trip posts nothing more of itself.
+    if (source.connection->lost || source.stalled) return;
     // With no keyboard or pointer on the seat before the helper's, each client asks for its own
     // when they appear, and gets no events until it has one: the first key after start-up was
     // seen lost.
@@ -55,7 +56,7 @@ void posting(platform::EventSource& handle, Post post) {
     if (post(source) == Then::flush) {
         flush(*source.connection);
     } else {
-        roundtrip(*source.connection);
+        deliver(source);
     }
 }
 
@@ -110,6 +111,30 @@ Source* openedSource() {
 }
 
 platform::EventSource* createEventSource() { return openedSource(); }
+
+bool deliver(Source& source) {
+    if (source.stalled) return false;
+    const uint64_t presses = source.keyboard->presses;
+    if (roundtrip(*source.connection)) {
+        source.keyboard->delivered = presses;
+        return true;
+    }
+    // Stopped or gone, the compositor may take the rest late or never: the command gives up, and
+    // nothing it pressed stays down meanwhile.
+    source.stalled = true;
+    if (!source.connection->lost) releaseEverything(source);
+    return false;
+}
+
+bool deliverPosted() {
+    const std::lock_guard<std::timed_mutex> lock{connectionLock()};
+    Source* source = openedSource();
+    if (!source) return false;
+    const bool delivered = deliver(*source) && !source->lostText;
+    source->stalled = false;
+    source->lostText = false;
+    return delivered;
+}
 
 void postMotion(platform::EventSource& handle, Point at, bool dragging) {
     posting(handle, [&](Source& source) {

@@ -14,7 +14,6 @@ namespace platform::wayland {
 
 // The virtual devices on the compositor WAYLAND_DISPLAY names; null unless it offers them.
 platform::EventSource* createEventSource();
-
 void postMotion(platform::EventSource& source, Point at, bool dragging);
 void postButton(platform::EventSource& source, MouseButton button, bool down, Point at);
 void postScroll(platform::EventSource& source, int32_t vertical, int32_t horizontal);
@@ -25,5 +24,8 @@ void typeText(platform::EventSource& source, std::u16string_view units);
 
 // When the opened source's last event call began, forgotten once taken.
 std::optional<posix::MonotonicClock::time_point> takePostStarted();
+// True once the compositor has taken every event posted since the last call, within its time
+// limit, and every character had a key.
+bool deliverPosted();
 
 }  // namespace platform::wayland

@@ -76,8 +76,9 @@ void uploadKeymap(Keyboard& keyboard) {
     close(fd);
     ++keyboard.uploads;
     if (tracing()) {
-        trace("wayland keymap uploaded: " + std::to_string(keyboard.keymap.added.size()) +
-              " added keys, " + std::to_string(text.size()) + " bytes");
+        trace("wayland keymap uploaded: " + std::to_string(keyboard.keymap.added.size()) + " of " +
+              std::to_string(keyboard.keymap.spares.size()) + " spare keys bound, " +
+              std::to_string(text.size()) + " bytes");
     }
 }
 
@@ -85,6 +86,8 @@ void pressKey(Keyboard& keyboard, uint32_t keycode) {
     zwp_virtual_keyboard_v1_key(keyboard.device, timestamp(), evdevCode(keycode),
                                 WL_KEYBOARD_KEY_STATE_PRESSED);
     keyboard.held.push_back(keycode);
+    const bool shifted = keyboard.modifiers & keyboard.keymap.masks.shift;
+    notePress(keyboard.keymap, keycode, shifted, ++keyboard.presses, KeyClock::now());
 }
 
 void releaseKey(Keyboard& keyboard, uint32_t keycode) {

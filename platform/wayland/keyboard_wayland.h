@@ -17,6 +17,9 @@ struct Keyboard {
     std::vector<uint32_t> held;  // keycodes pressed and not yet released, in pressing order
     xkb_mod_mask_t modifiers = 0;
     unsigned uploads = 0;
+    // Presses counted from 1; the compositor has taken every press up to `delivered`.
+    uint64_t presses = 0;
+    uint64_t delivered = 0;
 };
 
 // Creates the device and gives it the US keymap; null when the keymap cannot be made.

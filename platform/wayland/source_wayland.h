@@ -23,6 +23,10 @@ struct Source : platform::EventSource {
     // When the last event that sent anything began its posting; the pause after it counts from
     // there.
     std::optional<posix::MonotonicClock::time_point> postStarted;
+    // Since the last delivery: a round trip went unanswered, and the command gave up on what
+    // was left of it; a character had no key to type it.
+    bool stalled = false;
+    bool lostText = false;
     // Until then clients may still be taking up the keyboard and pointer that the new devices
     // gave the seat, and would miss what is sent.
     posix::MonotonicClock::time_point devicesSettled;
@@ -33,6 +37,10 @@ constexpr std::chrono::milliseconds devicesSettle{100};
 
 // The source made at start-up, or null.
 Source* openedSource();
+
+// A round trip that notes every key press before it as delivered; false when the compositor
+// did not answer in time (the source is then stalled and holds nothing) or has gone.
+bool deliver(Source& source);
 
 // Types UTF-16 units: each code point pressed and released, with the keys it needs added to the
 // keymap first. Answers whether the keymap changed.

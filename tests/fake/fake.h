@@ -32,7 +32,7 @@ struct FakePlatform {
     bool nullSource = false;    // createEventSource gives null
     bool failCreation = false;  // every create* call gives null
     int liveEvents = 0;         // created and not yet released
-    bool lostEvents = false;    // deliverPosted answers that events were lost
+    bool delivers = true;       // what deliverPosted answers
 
     // The reader of the replies: the check with this number (1 the first) and every later one
     // answer that it has gone; 0, never. Checks are counted, not logged.

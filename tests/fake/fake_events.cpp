@@ -92,7 +92,7 @@ void releaseEvent(Event* event) {
 
 bool deliverPosted() {
     fake.log.push_back("deliverPosted");
-    return !fake.lostEvents;
+    return fake.delivers;
 }
 
 bool replyReaderGone() {

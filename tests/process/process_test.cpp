@@ -180,12 +180,14 @@ TEST(Process, StopsALongCommandOnceTheReaderOfItsRepliesHasGone) {
     struct Case {
         const char* cmd;
         std::string request;
+        const char* error;  // as the trace gives the reply's
     };
     const Case cases[] = {
-        // Some 15 s of typing in chunks of 16 units.
-        {"type", R"({"id":2,"cmd":"type","text":")" + std::string(30'000, 'x') + "\"}"},
-        {"click", R"({"id":2,"cmd":"click","x":5,"y":5,"count":3})"},
-        {"drag", R"({"id":2,"cmd":"drag","x":5,"y":5,"x2":300,"y2":200})"},
+        // Some 15 s of typing in chunks of 16 units; a text cut short was not typed.
+        {"type", R"({"id":2,"cmd":"type","text":")" + std::string(30'000, 'x') + "\"}",
+         R"( error="text could not be typed")"},
+        {"click", R"({"id":2,"cmd":"click","x":5,"y":5,"count":3})", ""},
+        {"drag", R"({"id":2,"cmd":"drag","x":5,"y":5,"x2":300,"y2":200})", ""},
     };
     for (const Case& c : cases) {
         support::ScratchFolder scratch;
@@ -205,9 +207,7 @@ TEST(Process, StopsALongCommandOnceTheReaderOfItsRepliesHasGone) {
 #endif
             "request cmd=ping id=1",
             "input stopped: the reader of the replies has gone",
-            // A text cut short was not typed whole, and says so, in the trace at least.
-            std::string("request cmd=") + c.cmd + " id=2" +
-                (c.cmd == std::string("type") ? R"( error="text could not be typed")" : ""),
+            std::string("request cmd=") + c.cmd + " id=2" + c.error,
             "exit status=0",
         };
         EXPECT_EQ(traceEvents(scratch / "trace"), want) << c.cmd;

@@ -2,6 +2,7 @@
 // surrogate pairs cut between two chunks, combining marks, and control characters.
 #pragma once
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,31 +39,26 @@ inline const TypingText& typingText(std::string_view name) {
     throw std::out_of_range("no typing text named " + std::string(name));
 }
 
-// The texts of the table but the control characters, over and over, cut to `codePoints` code
-// points: a long text that mixes every script, as a parent types a document.
-inline std::string mixedText(std::size_t codePoints = 500) {
+// 500 characters of several scripts, emoji and ASCII in turn, as a browser test types them.
+inline std::string mixedText() {
+    const std::string parts[] = {
+        "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 ",
+        "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 ",
+        "\U0001F600\U0001F44D\U0001F3FD ",
+        "\u00c5\u00c4\u00d6 \u00e5\u00e4\u00f6 \u00e9\u00f1 ",
+        "\uad6d\uc5b4 \u4e2d\u6587 ",
+        "Hello, world! ",
+        "\u0394\u03b5\u03bb\u03c4\u03b1 \u05e9\u05dc\u05d5\u05dd ",
+    };
     std::string text;
-    std::size_t count = 0;
-    while (count < codePoints) {
-        for (const TypingText& t : typingTexts) {
-            if (std::string_view(t.name) == "controls") continue;
-            for (std::size_t i = 0; i < t.text.size() && count < codePoints; ++count) {
-                std::size_t length = 1;
-                const auto byte = static_cast<unsigned char>(t.text[i]);
-                if (byte >= 0xF0) {
-                    length = 4;
-                } else if (byte >= 0xE0) {
-                    length = 3;
-                } else if (byte >= 0xC0) {
-                    length = 2;
-                }
-                text += t.text.substr(i, length);
-                i += length;
-            }
-            if (count < codePoints) {
-                text += ' ';
-                ++count;
-            }
+    std::size_t characters = 0;
+    for (int round = 0; characters < 500; ++round) {
+        const std::string& part = parts[round % std::size(parts)];
+        for (std::size_t i = 0; i < part.size() && characters < 500; ++characters) {
+            std::size_t length = 1;
+            while (i + length < part.size() && (part[i + length] & 0xC0) == 0x80) ++length;
+            text += part.substr(i, length);
+            i += length;
         }
     }
     return text;

@@ -209,7 +209,9 @@ TEST_F(AppsWaylandTest, ALostCompositorLeavesNothingRunningAndEveryCommandAnswer
         EXPECT_EQ(app(*helper, {{"cmd", "appAt"}, {"x", 100}, {"y", 100}}), json::object());
         EXPECT_EQ(ask(*helper, {{"cmd", "perms"}}), (json{{"ok", true}, {"accessibility", false}}));
         perform(*helper, {{"cmd", "click"}, {"x", 100}, {"y", 100}});
-        perform(*helper, {{"cmd", "type"}, {"text", "gone \u65e5"}});
+        // Nothing reached anyone: the text is not reported typed.
+        EXPECT_EQ(ask(*helper, {{"cmd", "type"}, {"text", "gone \u65e5"}}),
+                  (json{{"ok", false}, {"error", "text could not be typed"}}));
         perform(*helper, {{"cmd", "key"}, {"keys", "ctrl+a"}});
     }
     EXPECT_EQ(helper->finish(), 0);

@@ -232,6 +232,70 @@ TEST_F(TypingWaylandTest, GtkTextViewReceivesExactlyTheText) {
     }
 }
 
+TEST_F(TypingWaylandTest, ChunksHalfKnownHalfNewStayExactPastEveryFreeKey) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForFocus(*probe));
+    // 1,100 distinct characters, far more than there are spare keys, each text the last eight
+    // of the one before and eight new: keys are taken back while some of the text still needs
+    // theirs.
+    std::vector<std::string> characters;
+    for (char32_t c = 0x4E00; characters.size() < 1100; c += 3) characters.push_back(utf8(c));
+    for (std::size_t start = 0; start + 16 <= characters.size(); start += 8) {
+        std::string text;
+        for (std::size_t i = start; i < start + 16; ++i) text += characters[i];
+        perform(*helper, {{"cmd", "type"}, {"text", text}});
+        ASSERT_EQ(askProbe(*probe, "text"), text) << "characters from " << start;
+    }
+    EXPECT_EQ(helper->finish(), 0);
+}
+
+TEST_F(TypingWaylandTest, AClickRightAfterTheTextLeavesTheTextInItsField) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForExactPlaces(*helper, *probe));
+    const json entry = askProbe(*probe, "where plain");
+    ASSERT_TRUE(entry.is_array());
+    // Keys new to the keymap, which the compositor takes in only after compiling it.
+    const std::string text = support::typingText("cyrillic").text + support::typingText("cjk").text;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(askProbe(*probe, "focus view"), "ok");
+        perform(*helper, {{"cmd", "type"}, {"text", text}});
+        perform(*helper, {{"cmd", "click"}, {"x", entry[0]}, {"y", entry[1]}});
+        // The click moved the focus: what comes after it goes to the entry.
+        perform(*helper, {{"cmd", "type"}, {"text", "z"}});
+        EXPECT_EQ(askProbe(*probe, "text"), text) << "run " << run;
+        EXPECT_EQ(askProbe(*probe, "plain"), "z") << "run " << run;
+    }
+    EXPECT_EQ(helper->finish(), 0);
+}
+
+TEST_F(TypingWaylandTest, AStoppedCompositorGetsAnAnswerAndNothingHeld) {
+    auto probe = startProbe("org.example.Probe");
+    auto helper = startHelper();
+    ASSERT_TRUE(waitForFocus(*probe));
+    perform(*helper, {{"cmd", "type"}, {"text", "a"}});
+    ASSERT_EQ(askProbe(*probe, "text"), "a");
+
+    ASSERT_EQ(kill(session_->pid(), SIGSTOP), 0);
+    // Every command is answered while the compositor takes nothing; text is not reported typed.
+    EXPECT_EQ(ask(*helper, {{"cmd", "type"}, {"text", support::typingText("cyrillic").text}}),
+              (json{{"ok", false}, {"error", "text could not be typed"}}));
+    EXPECT_EQ(ask(*helper, {{"cmd", "key"}, {"keys", "ctrl+shift+a"}}), (json{{"ok", true}}));
+    EXPECT_EQ(ask(*helper, {{"cmd", "perms"}}), (json{{"ok", true}, {"accessibility", true}}));
+    ASSERT_EQ(kill(session_->pid(), SIGCONT), 0);
+
+    // What was sent meanwhile arrives late or not at all, but no key stays down: the next key
+    // comes without modifiers and the next text without a key repeating.
+    askProbe(*probe, "text");
+    askProbe(*probe, "events");
+    perform(*helper, {{"cmd", "key"}, {"keys", "b"}});
+    EXPECT_EQ(only(askProbe(*probe, "events"), "key"), (json{{"key", "b", json::array()}}));
+    perform(*helper, {{"cmd", "type"}, {"text", "x\u0436"}});
+    EXPECT_EQ(askProbe(*probe, "text"), "bx\u0436");
+    EXPECT_EQ(helper->finish(), 0);
+}
+
 // With the reader of the replies gone before the request is read, only the first chunk of a long
 // text is typed.
 TEST_F(TypingWaylandTest, ALongTextStopsAfterItsFirstChunkOnceTheParentHasGone) {

@@ -15,6 +15,8 @@ standard input, one JSON line each:
                    triple presses; scroll deltas in GTK's smooth units)
   text             the text view's contents, which are then cleared
   focus WHAT       moves the focus to "plain", "password" or "view"; answers once it is there
+  plain            the plain entry's contents, which are then cleared
+  where WHAT       the middle of "plain", "password" or "view", relative to the window
   active           whether the window is the active one
   size             the width and height of the window's last drawn frame
 End of input ends it.
@@ -137,6 +139,15 @@ def on_command(channel, _condition):
         buffer = view.get_buffer()
         answer(buffer.get_text(buffer.get_start_iter(), buffer.get_end_iter(), True))
         buffer.set_text("")
+    elif words == ["plain"]:
+        answer(plain.get_text())
+        plain.set_text("")
+    elif len(words) == 2 and words[0] == "where" and words[1] in focusable:
+        widget = focusable[words[1]]
+        middle = widget.translate_coordinates(window, widget.get_allocated_width() // 2,
+                                              widget.get_allocated_height() // 2)
+        # PyGObject gives the two coordinates, after the success flag in some versions.
+        answer(list(middle[-2:]))
     elif len(words) == 2 and words[0] == "focus" and words[1] in focusable:
         focusable[words[1]].grab_focus()
         GLib.timeout_add(10, answer_when_focused, focusable[words[1]])

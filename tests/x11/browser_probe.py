@@ -1,13 +1,17 @@
 """A browser showing a page whose text area tells what the browser made of the typed input.
 
 Usage: browser_probe.py chromium|firefox-esr   (DISPLAY set; a window manager running)
+       browser_probe.py chromium-wayland        (WAYLAND_DISPLAY set: Chromium on Wayland)
 The page comes from a server of the probe's own on the loopback address. The same commands on
 standard input as the GTK probe, one a line, each answered by one JSON line:
   text  the text area's contents, which are then cleared
-It prints "ready" once the page has loaded and its text area has the keyboard focus. To read the
-text area, the probe presses F9 through XTest: the browser handles key events in the order the
-server sent them, so the page sees that press after everything typed before the command, and
-answers it by posting its text back.
+  poll  the same, or null when no F9 press came within a moment (Wayland only)
+On X11 it prints "ready" once the page has loaded and its text area has the keyboard focus. To
+read the text area, the probe presses F9 through XTest: the browser handles key events in the
+order the server sent them, so the page sees that press after everything typed before the
+command, and answers it by posting its text back. On Wayland nothing but the compositor's seat
+can press a key, so the test presses F9 itself (through the helper, behind what it typed) and
+the probe answers with what the page posts back; "ready" comes once the page has the focus.
 """
 import http.server
 import json
@@ -103,12 +107,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 def browser_command(name, url, profile):
-    if name == "chromium":
+    if name in ("chromium", "chromium-wayland"):
         argv = ["chromium", "--no-first-run", "--no-default-browser-check",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--disable-gpu", "--disable-extensions", "--password-store=basic",
                 "--disable-features=Translate,MediaRouter", f"--user-data-dir={profile}",
                 f"--app={url}"]
+        if name == "chromium-wayland":
+            argv.insert(1, "--ozone-platform=wayland")
         if os.geteuid() == 0:
             argv.insert(1, "--no-sandbox")
         return argv
@@ -134,7 +140,7 @@ def answer(value):
 
 def main():
     name = sys.argv[1]
-    if name not in ("chromium", "firefox-esr"):
+    if name not in ("chromium", "firefox-esr", "chromium-wayland"):
         sys.exit(f"no such browser: {name}")
     sys.stdout.reconfigure(encoding="utf-8")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
@@ -147,6 +153,8 @@ def main():
         browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile),
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         start_new_session=True)
+    if name == "chromium-wayland":
+        return serve_wayland(browser, profile, server)
     x = display.Display()
     f9 = x.keysym_to_keycode(XK.string_to_keysym("F9"))
 
@@ -183,6 +191,28 @@ def main():
         answer("ready")
         for line in sys.stdin:
             answer(read_text(30) if line.strip() == "text" else None)
+    finally:
+        os.killpg(browser.pid, signal.SIGKILL)
+        browser.wait()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def serve_wayland(browser, profile, server):
+    try:
+        wait_for("/ready", 90)
+        answer("ready")
+        for line in sys.stdin:
+            command = line.strip()
+            if command == "text":
+                answer(wait_for("/text", 30))
+            elif command == "poll":
+                try:
+                    answer(wait_for("/text", 0.3))
+                except queue.Empty:
+                    answer(None)
+            else:
+                answer(None)
     finally:
         os.killpg(browser.pid, signal.SIGKILL)
         browser.wait()

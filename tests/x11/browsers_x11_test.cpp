@@ -16,36 +16,12 @@ namespace {
 
 using Text = support::TypingText;
 
-std::string mixedText() {
-    const std::string parts[] = {
-        "\u0421\u044a\u0435\u0448\u044c \u0436\u0435 \u0435\u0449\u0451 ",
-        "\u65e5\u672c\u8a9e\u306e\u30c6\u30ad\u30b9\u30c8 ",
-        "\U0001F600\U0001F44D\U0001F3FD ",
-        "\u00c5\u00c4\u00d6 \u00e5\u00e4\u00f6 \u00e9\u00f1 ",
-        "\uad6d\uc5b4 \u4e2d\u6587 ",
-        "Hello, world! ",
-        "\u0394\u03b5\u03bb\u03c4\u03b1 \u05e9\u05dc\u05d5\u05dd ",
-    };
-    std::string text;
-    std::size_t characters = 0;
-    for (int round = 0; characters < 500; ++round) {
-        const std::string& part = parts[round % std::size(parts)];
-        for (std::size_t i = 0; i < part.size() && characters < 500; ++characters) {
-            std::size_t length = 1;
-            while (i + length < part.size() && (part[i + length] & 0xC0) == 0x80) ++length;
-            text += part.substr(i, length);
-            i += length;
-        }
-    }
-    return text;
-}
-
 const Text texts[] = {
     {"latin-1", "\u00c5\u00c4\u00d6 \u00e5\u00e4\u00f6 d\u00e9j\u00e0 \u00e9\u00f1 \u00df\u00ff"},
     support::typingText("cyrillic"),
     support::typingText("cjk"),
     support::typingText("emoji"),
-    {"mixed", mixedText()},
+    {"mixed", support::mixedText()},
 };
 
 class BrowserTypingTest : public X11Test, public ::testing::WithParamInterface<const char*> {
