@@ -48,9 +48,6 @@ public:
     }
     bool deliverPosted() override { return wayland::deliverPosted(); }
 
-    // Every event call already ends with the round trip that delivers it, or with a flush that
-    // the next call's round trip waits behind; nothing is left to wait for.
-    bool deliverPosted() override { return true; }
     std::vector<Screen> screens() override {
         const Connection* opened = connection();
         return opened ? outputScreens(*opened) : std::vector<Screen>{};
