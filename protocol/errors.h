@@ -8,5 +8,4 @@ constexpr const char* appNotInstalled = "no app with that name is installed";
 constexpr const char* textNotTyped = "text could not be typed";
 // "open" only, whose reply still names the application under "app".
 constexpr const char* launchFailed = "the application could not be launched";
-constexpr const char* textNotTyped = "text could not be typed";
 }  // namespace protocol::errors
