@@ -30,7 +30,11 @@ std::string timestamp() {
     const std::time_t seconds = system_clock::to_time_t(now);
     const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &seconds);
+#else
     gmtime_r(&seconds, &utc);
+#endif
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
     std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis));
@@ -46,6 +50,23 @@ bool isPlain(std::string_view value) {
     return true;
 }
 
+#ifdef _WIN32
+// On Windows the trace is a regular file the user may write: a device (NUL, CON) or a pipe at
+// the path is refused; links and owners are the file system's permissions to keep. Nothing the
+// helper starts inherits it, and its bytes go unchanged.
+int openTraceFile(const std::string& path) {
+    const int file = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOINHERIT | O_BINARY,
+                          S_IREAD | S_IWRITE);
+    if (file < 0) return -1;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        errno = EINVAL;
+        return -1;
+    }
+    return file;
+}
+#else
 // The trace's path may come from the environment, which the helper's user does not always
 // control, and the helper may run with more rights than whoever chose it: only a regular file of
 // this user's is written, never one a symbolic link leads to, and a new one is created only
@@ -85,20 +106,24 @@ int openTraceFile(const std::string& path) {
     }
     return file;
 }
+#endif
 
 }  // namespace
 
 bool startTrace(const std::string& path, bool showText) {
     int file = openTraceFile(path);
     if (file < 0) return false;
+#ifndef _WIN32
     // A parent may start the helper with standard streams closed; the trace must not take their
-    // place, or start-up's /dev/null would replace it, or replies would land in it.
+    // place, or start-up's /dev/null would replace it, or replies would land in it. (Windows' C
+    // runtime keeps their descriptors for them whatever their state.)
     if (file <= STDERR_FILENO) {
         const int above = fcntl(file, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
         close(file);
         if (above < 0) return false;
         file = above;
     }
+#endif
     stopTrace();
     traceFile = file;
     processId = std::to_string(getpid());

@@ -27,6 +27,7 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     program::openClosedStandardStreams();
+    program::passStreamsAsBytes();
     const Invocation invocation = program::readArguments({argv + 1, argv + argc});
     switch (invocation.action) {
         case Invocation::Action::help:

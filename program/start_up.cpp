@@ -1,6 +1,9 @@
 #include "program/start_up.h"
 
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +19,7 @@
 namespace program {
 
 void openClosedStandardStreams() {
+#ifndef _WIN32
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
         // The lowest free number, which is this one, since those below it are open by now.
@@ -25,6 +29,15 @@ void openClosedStandardStreams() {
             close(null);
         }
     }
+#endif
+}
+
+void passStreamsAsBytes() {
+#ifdef _WIN32
+    _setmode(STDIN_FILENO, _O_BINARY);
+    _setmode(STDOUT_FILENO, _O_BINARY);
+    _setmode(STDERR_FILENO, _O_BINARY);
+#endif
 }
 
 bool startTracing(const std::optional<std::string>& path) {
@@ -39,14 +52,20 @@ bool startTracing(const std::optional<std::string>& path) {
 void startUp() {
     // Nothing of the helper's reaches standard error, also not what a system library might print
     // there (Xlib does when a display refuses the connection).
+#ifdef _WIN32
+    if (const int null = open("NUL", O_WRONLY | O_NOINHERIT); null >= 0) {
+#else
     if (const int null = open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+#endif
         dup2(null, STDERR_FILENO);
         if (null != STDERR_FILENO) close(null);
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#ifndef _WIN32
     // A parent that closes its end must not kill the helper mid-reply: the failed write ends
-    // the loop instead.
+    // the loop instead. (Windows has no such signal: the write fails.)
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     input::source = platform::createEventSource();
     input::buildKeyCodes();
 }

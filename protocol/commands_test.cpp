@@ -85,6 +85,18 @@ TEST_F(CommandsTest, InputCommandsReplyPlainSuccess) {
               R"({"error":"unknown key combination","id":1,"ok":false})");
 }
 
+// Events the system lost fail "type" alone: a pointer action or a key combination that lost
+// some keeps its reply.
+TEST_F(CommandsTest, OnlyTypeTellsOfLostEvents) {
+    fake.delivers = false;
+    for (const char* line : {R"({"id":1,"cmd":"click"})", R"({"id":1,"cmd":"drag"})",
+                             R"({"id":1,"cmd":"scroll"})", R"({"id":1,"cmd":"key","keys":"a"})"}) {
+        EXPECT_EQ(answer(line), R"({"id":1,"ok":true})") << line;
+    }
+    EXPECT_EQ(answer(R"({"id":1,"cmd":"type","text":"hi"})"),
+              R"({"error":"text could not be typed","id":1,"ok":false})");
+}
+
 // The first platform call each request makes shows how its fields were read.
 TEST_F(CommandsTest, FieldsTakeTheirDefaultsAndConversions) {
     struct Case {

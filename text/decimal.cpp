@@ -26,10 +26,22 @@ std::size_t digitsFrom(std::string_view text, std::size_t at) {
     return end - at;
 }
 
+#ifdef _WIN32
+// Windows' C runtime has the same calls under names of its own.
+using locale_t = _locale_t;
+double strtod_l(const char* text, char** stop, locale_t locale) {
+    return _strtod_l(text, stop, locale);
+}
+#endif
+
 // The C locale, made once: strtod alone would read the decimal point of whatever locale is set,
 // a comma in many.
 locale_t cLocale() {
+#ifdef _WIN32
+    static const locale_t c = _create_locale(LC_ALL, "C");
+#else
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+#endif
     return c;
 }
 

@@ -97,6 +97,25 @@ TEST(DecimalValue, RefusesWhatADoubleCannotHold) {
 
 // A locale whose decimal point is a comma, chosen for the whole process or for this thread,
 // must not change what a number reads as.
+#if defined(_WIN32)
+// Windows' C runtime names its locales otherwise and has no uselocale: the process's locale here.
+TEST(DecimalValue, KeepsItsPointInEveryLocale) {
+    const std::string global = std::setlocale(LC_NUMERIC, nullptr);
+    const char* commaLocale = nullptr;
+    for (const char* name : {"de-DE", "fr-FR", "German_Germany.1252"}) {
+        if (std::setlocale(LC_NUMERIC, name)) {
+            commaLocale = name;
+            break;
+        }
+    }
+    if (!commaLocale) GTEST_SKIP() << "no locale with a decimal comma here";
+    const std::optional<double> inProcess = text::decimalValue("2.25");
+    const std::optional<double> commaInProcess = text::decimalValue("2,25");
+    std::setlocale(LC_NUMERIC, global.c_str());
+    EXPECT_EQ(inProcess, 2.25) << commaLocale;
+    EXPECT_EQ(commaInProcess, std::nullopt) << commaLocale;
+}
+#else
 TEST(DecimalValue, KeepsItsPointInEveryLocale) {
     const char* commaLocale = nullptr;
     locale_t comma = static_cast<locale_t>(0);
@@ -121,5 +140,6 @@ TEST(DecimalValue, KeepsItsPointInEveryLocale) {
     std::setlocale(LC_NUMERIC, global.c_str());
     EXPECT_EQ(inProcess, 2.25) << commaLocale;
 }
+#endif
 
 }  // namespace

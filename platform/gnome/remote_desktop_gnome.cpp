@@ -120,7 +120,8 @@ double distanceOutside(const Stream& stream, Point at) {
     }
     const double dx = std::max({stream.x - at.x, 0.0, at.x - (stream.x + stream.width)});
     const double dy = std::max({stream.y - at.y, 0.0, at.y - (stream.y + stream.height)});
-    return std::hypot(dx, dy);
+    // Written out rather than std::hypot, which asks glibc 2.35 for a symbol of its own.
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "platform/ibus/text_ibus.h"
 
-#include <ibus.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,8 +12,18 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ibus/library_ibus.h"
 #include "platform/ibus/record_ibus.h"
 #include "platform/trace.h"
+
+// The header's type macros name the library's functions; the helper reaches them through the
+// loaded table instead, so that nothing of the library is linked.
+#undef IBUS_TYPE_ENGINE
+#define IBUS_TYPE_ENGINE (platform::ibus::loaded().engine_get_type())
+#undef IBUS_TYPE_ENGINE_DESC
+#define IBUS_TYPE_ENGINE_DESC (platform::ibus::loaded().engine_desc_get_type())
+#undef IBUS_TYPE_OBJECT
+#define IBUS_TYPE_OBJECT (platform::ibus::loaded().object_get_type())
 
 namespace platform::ibus {
 
@@ -120,12 +129,12 @@ G_DEFINE_TYPE(InputHelperEngine, input_helper_engine, IBUS_TYPE_ENGINE)
 // Asking for the surrounding text once tells the input context to send it from then on, after
 // every change.
 static void input_helper_engine_enable(IBusEngine* engine) {
-    ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
+    platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
 }
 static void input_helper_engine_focus_in(IBusEngine* engine) {
     platform::ibus::focusArrived();
-    ibus_engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
+    platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
 }
 static void input_helper_engine_set_surrounding_text(IBusEngine* engine, IBusText* text,
@@ -169,9 +178,9 @@ struct Road {
 };
 
 std::string globalEngine(IBusBus* bus) {
-    IBusEngineDesc* description = ibus_bus_get_global_engine(bus);
+    IBusEngineDesc* description = loaded().bus_get_global_engine(bus);
     if (!description) return {};
-    std::string name = ibus_engine_desc_get_name(description);
+    std::string name = loaded().engine_desc_get_name(description);
     g_object_unref(description);
     return name;
 }
@@ -180,7 +189,7 @@ std::string globalEngine(IBusBus* bus) {
 void giveBack(Road& road) {
     if (!road.inPlace) return;
     road.inPlace = false;
-    if (!ibus_bus_set_global_engine(road.bus, road.userEngine.c_str())) {
+    if (!loaded().bus_set_global_engine(road.bus, road.userEngine.c_str())) {
         // The record stays, so that the next helper tries again.
         if (tracing()) trace("ibus could not give back " + traceWord(road.userEngine));
         return;
@@ -195,7 +204,7 @@ void mendLeftBehind(IBusBus* bus, const std::string& folder, const std::string& 
         if (record.daemon == address) {
             const std::string current = globalEngine(bus);
             if ((current.empty() || current == engineName) &&
-                ibus_bus_set_global_engine(bus, record.engine.c_str())) {
+                loaded().bus_set_global_engine(bus, record.engine.c_str())) {
                 if (tracing()) {
                     trace("ibus gave back " + traceWord(record.engine) + " for process " +
                           std::to_string(record.pid));
@@ -226,13 +235,14 @@ void giveBackWhenIdle(Road& road) {
 // The connection to the daemon and the helper's factory on it, served by a thread of their own:
 // the daemon asks the factory for an engine while the request thread waits on the daemon.
 Road* openRoad() {
+    if (!library()) return nullptr;
     std::promise<Road*> opened;
     std::thread([&opened] {
         GMainContext* context = g_main_context_new();
         g_main_context_push_thread_default(context);
-        ibus_init();
-        IBusBus* bus = ibus_bus_new();
-        if (!ibus_bus_is_connected(bus)) {
+        loaded().init();
+        IBusBus* bus = loaded().bus_new();
+        if (!loaded().bus_is_connected(bus)) {
             if (tracing()) trace("ibus no daemon");
             g_object_unref(bus);
             opened.set_value(nullptr);
@@ -240,7 +250,7 @@ Road* openRoad() {
         }
         // The daemon drops the global engine when the component of an engine goes with its
         // process, whichever engine that is: from here on the record names the user's.
-        const gchar* daemon = ibus_get_address();
+        const gchar* daemon = loaded().get_address();
         const std::string userEngine = globalEngine(bus);
         if (userEngine.empty() ||
             !writeRecord(recordFolder(), {getpid(), userEngine, daemon ? daemon : "", {}})) {
@@ -249,14 +259,14 @@ Road* openRoad() {
             opened.set_value(nullptr);
             return;
         }
-        IBusFactory* factory = ibus_factory_new(ibus_bus_get_connection(bus));
-        ibus_factory_add_engine(factory, engineName, input_helper_engine_get_type());
-        IBusComponent* component = ibus_component_new(
+        IBusFactory* factory = loaded().factory_new(loaded().bus_get_connection(bus));
+        loaded().factory_add_engine(factory, engineName, input_helper_engine_get_type());
+        IBusComponent* component = loaded().component_new(
             "org.inputhelper.Engine", "Types text for the input helper", "1", "", "", "", "", "");
-        ibus_component_add_engine(component, ibus_engine_desc_new(engineName, "Input helper",
+        loaded().component_add_engine(component, loaded().engine_desc_new(engineName, "Input helper",
                                                                   "Types text for the input helper",
                                                                   "", "", "", "", "default"));
-        const bool registered = ibus_bus_register_component(bus, component);
+        const bool registered = loaded().bus_register_component(bus, component);
         g_object_unref(component);
         if (!registered) {
             if (tracing()) trace("ibus the daemon took no engine of the helper's");
@@ -268,7 +278,7 @@ Road* openRoad() {
         }
         auto* road = new Road;
         road->bus = bus;
-        const gchar* address = ibus_get_address();
+        const gchar* address = loaded().get_address();
         road->address = address ? address : "";
         road->folder = recordFolder();
         opened.set_value(road);
@@ -309,7 +319,7 @@ bool takePlace(Road& road) {
         liveEngine = nullptr;
     }
     road.inPlace = true;
-    if (!ibus_bus_set_global_engine(road.bus, engineName)) {
+    if (!loaded().bus_set_global_engine(road.bus, engineName)) {
         giveBack(road);
         return false;
     }
@@ -369,7 +379,7 @@ bool commitText(std::string_view utf8) {
     IBusEngine* engine = takeLiveEngine();
     if (!engine) return false;
     waitForCommitLanded();
-    ibus_engine_commit_text(engine, ibus_text_new_from_string(std::string(utf8).c_str()));
+    loaded().engine_commit_text(engine, loaded().text_new_from_string(std::string(utf8).c_str()));
     commitLeft();
     g_object_unref(engine);
     // The daemon answers after it has passed on the commit that came before on this connection;
@@ -410,9 +420,9 @@ std::string globalEngineOn(GDBusConnection* connection) {
     g_variant_get(reply, "(v)", &boxed);
     GVariant* serialized = g_variant_get_variant(boxed);
     std::string name;
-    IBusSerializable* description = ibus_serializable_deserialize(serialized);
+    IBusSerializable* description = loaded().serializable_deserialize(serialized);
     if (description && IBUS_IS_ENGINE_DESC(description)) {
-        name = ibus_engine_desc_get_name(IBUS_ENGINE_DESC(description));
+        name = loaded().engine_desc_get_name(IBUS_ENGINE_DESC(description));
     }
     if (description) g_object_unref(description);
     g_variant_unref(serialized);
@@ -444,7 +454,7 @@ void leave() {
     GDBusConnection* connection = freshConnection(opened->address);
     if (!connection) return;  // the record stays for the next helper
     // The component goes with the library's connection, and the daemon's global engine with it.
-    g_dbus_connection_close_sync(ibus_bus_get_connection(opened->bus), nullptr, nullptr);
+    g_dbus_connection_close_sync(loaded().bus_get_connection(opened->bus), nullptr, nullptr);
     bool back = userEngine.empty();
     if (!back) {
         const Clock::time_point deadline = Clock::now() + engineDropped;
@@ -465,11 +475,11 @@ void leave() {
 
 void mendLeftBehind() {
     const std::string folder = recordFolder();
-    if (recordsLeftBehind(folder).empty()) return;
-    ibus_init();
-    IBusBus* bus = ibus_bus_new();
-    if (ibus_bus_is_connected(bus)) {
-        const gchar* address = ibus_get_address();
+    if (recordsLeftBehind(folder).empty() || !library()) return;
+    loaded().init();
+    IBusBus* bus = loaded().bus_new();
+    if (loaded().bus_is_connected(bus)) {
+        const gchar* address = loaded().get_address();
         mendLeftBehind(bus, folder, address ? address : "");
     }
     g_object_unref(bus);

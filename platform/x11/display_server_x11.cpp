@@ -65,9 +65,7 @@ public:
         if (!source) return std::nullopt;
         return std::exchange(source->postStarted, std::nullopt);
     }
-    // Each X11 event call ends in a sync with the server: what it posted is taken already.
-    bool deliverPosted() override { return true; }
-
+    bool deliverPosted() override { return x11::deliverPosted(); }
     std::vector<Screen> screens() override { return monitors(); }
     std::optional<Point> pointerLocation() override { return pointerOnRoot(); }
 

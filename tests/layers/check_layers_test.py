@@ -56,6 +56,17 @@ CASES = [
     ("platform/display/display_server.h", '#include "platform/posix/sleep_posix.h"', False),
     ("platform/freedesktop/launch.cpp", '#include "platform/posix/sleep_posix.h"', False),
     ("platform/x11/input/events_x11_test.cpp", '#include "platform/linux/servers_linux.h"', False),
+    # Windows' platform stands beside macOS's: its own files and the interface headers only.
+    ("platform/windows/events_windows.cpp", '#include "held_windows.h"', False),
+    ("platform/windows/events_windows.cpp", '#include "platform/windows/held_windows.h"', False),
+    ("platform/windows/events_windows.cpp", '#include "platform/text.h"', False),
+    ("platform/windows/events_windows.cpp", "#include <windows.h>", False),
+    ("platform/windows/events_windows.cpp", '#include "input/keys.h"', True),
+    ("platform/windows/events_windows.cpp", '#include "platform/linux/servers_linux.h"', True),
+    ("platform/windows/events_windows.cpp", '#include "platform/x11/input/display_x11.h"', True),
+    ("platform/windows/events_windows.cpp", '#include "platform/macos/held_mac.h"', True),
+    ("platform/macos/events_mac.mm", '#include "platform/windows/held_windows.h"', True),
+    ("platform/x11/input/events_x11.cpp", '#include "platform/windows/held_windows.h"', True),
 ]
 
 # Every file an include above may name, so that quoted includes beside a file resolve.
@@ -66,7 +77,8 @@ HEADERS = ["protocol/reply.h", "program/start_up.h", "platform/x11/input/display
            "platform/wayland/source_wayland.h", "platform/display/display_server.h",
            "platform/freedesktop/app_windows.h", "platform/posix/sleep_posix.h",
            "platform/xkb/us_keysyms_xkb.h", "platform/gnome/session_gnome.h",
-           "platform/gnome/display_server_gnome.h"]
+           "platform/gnome/display_server_gnome.h", "platform/windows/held_windows.h",
+           "platform/macos/held_mac.h"]
 
 
 class CheckLayers(unittest.TestCase):

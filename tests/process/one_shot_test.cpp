@@ -74,8 +74,9 @@ TEST(OneShot, WritesTheReplyAndExitsByItsOutcome) {
 // An installed application is found by the name its desktop entry shows, in the messages
 // locale, as well as by its file's name.
 TEST(OneShot, ResolvesAnInstalledApplicationByItsShownName) {
-#if defined(__APPLE__)
-    GTEST_SKIP() << "applications are desktop entries on Linux alone; macOS launches bundles";
+#if defined(__APPLE__) || defined(HELPER_FOR_WINDOWS)
+    GTEST_SKIP() << "applications are desktop entries on Linux alone; macOS launches bundles, "
+                    "Windows Start-menu shortcuts (tried under Wine by the Wine tests)";
 #endif
     support::ScratchFolder scratch;
     std::filesystem::create_directories(scratch / "data" / "applications");

@@ -108,8 +108,9 @@ TEST(Process, EndsQuietlyWhenTheParentClosesItsEnd) {
 // of a refused entry runs. Without a display the workspace has no running applications, so each
 // name goes to the installed entries.
 TEST(Process, AnOpenWhoseLaunchFailsSaysSoAndNamesTheApplication) {
-#if defined(__APPLE__)
-    GTEST_SKIP() << "applications are desktop entries on Linux alone; macOS launches bundles";
+#if defined(__APPLE__) || defined(HELPER_FOR_WINDOWS)
+    GTEST_SKIP() << "applications are desktop entries on Linux alone; macOS launches bundles, "
+                    "Windows Start-menu shortcuts (tried under Wine by the Wine tests)";
 #endif
     support::ScratchFolder scratch;
     const std::filesystem::path folder = scratch / "data" / "applications";
@@ -177,6 +178,10 @@ std::vector<std::string> traceEvents(const std::filesystem::path& path) {
 // nothing after it, while its input is still open.
 TEST(Process, StopsALongCommandOnceTheReaderOfItsRepliesHasGone) {
     if (!support::mayPostInput()) GTEST_SKIP() << support::postsInputOnThisDesktop;
+#if defined(HELPER_FOR_WINDOWS)
+    GTEST_SKIP() << "the writing end of a Windows pipe cannot tell that its reader has gone "
+                    "without writing";
+#endif
     struct Case {
         const char* cmd;
         std::string request;
@@ -202,7 +207,7 @@ TEST(Process, StopsALongCommandOnceTheReaderOfItsRepliesHasGone) {
         EXPECT_TRUE(exitedCleanly(helper.finish())) << c.cmd;
         const std::vector<std::string> want = {
             "start version=0.1.0 protocol",
-#if !defined(__APPLE__)
+#if !defined(__APPLE__) && !defined(HELPER_FOR_WINDOWS)
             "x11 events display: DISPLAY is not set",  // macOS's desktop is always there
 #endif
             "request cmd=ping id=1",

@@ -47,8 +47,8 @@ std::vector<std::string> events(const std::string& trace) {
 }
 
 // What the platform traces when the helper starts with no display: on Linux, that the X11 server
-// has none; nothing on macOS, whose desktop is always there.
-#if defined(__APPLE__)
+// has none; nothing on macOS, whose desktop is always there, nor from the Windows build.
+#if defined(__APPLE__) || defined(HELPER_FOR_WINDOWS)
 const std::vector<std::string> noDisplay = {};
 #else
 const std::vector<std::string> noDisplay = {"x11 events display: DISPLAY is not set"};
@@ -137,6 +137,10 @@ TEST(TraceProcess, AFileThatCannotBeOpenedLeavesTheProtocolAsItIs) {
 // the helper's user may write, a FIFO, a file of theirs. The variable's trace is then left off
 // and the requests answered; --trace is a usage error. Nothing is written through the path.
 TEST(TraceProcess, RefusesAPathSomeoneElseCouldHavePlanted) {
+#if defined(HELPER_FOR_WINDOWS)
+    GTEST_SKIP() << "Wine shows the Windows build a Unix link as the file it leads to, and has no "
+                    "file owners to compare";
+#endif
     support::ScratchFolder scratch;
     const std::filesystem::path target = scratch / "protected";
     const std::filesystem::path elsewhere = scratch / "elsewhere";
@@ -198,8 +202,9 @@ TEST(TraceProcess, RefusesAPathSomeoneElseCouldHavePlanted) {
 // A launch fails where the program cannot be run, and before anything runs where the entry's
 // command line is malformed: each says why in its trace line.
 TEST(TraceProcess, NamesALaunchThatFailed) {
-#if defined(__APPLE__)
-    GTEST_SKIP() << "applications are desktop entries on Linux alone; macOS launches bundles";
+#if defined(__APPLE__) || defined(HELPER_FOR_WINDOWS)
+    GTEST_SKIP() << "applications are desktop entries on Linux alone; macOS launches bundles, "
+                    "Windows Start-menu shortcuts (tried under Wine by the Wine tests)";
 #endif
     struct Case {
         const char* exec;

@@ -1,5 +1,6 @@
 // A server without XTEST gives the helper no event source, and a server that goes away takes
-// it: the helper answers every command as it does with no display at all, and posts nothing.
+// it: the helper answers every command as it does with no display at all, and posts nothing;
+// only a text that was to be typed into the server gone is answered as lost.
 // The fixture brings GoogleTest, which must come before Xlib and its macros.
 // clang-format off
 #include "x11_fixture.h"
@@ -43,7 +44,7 @@ TEST(NullSourceX11Test, WithoutXTestEveryCommandIsAnsweredAndNothingPosted) {
     XCloseDisplay(display);
 }
 
-TEST(NullSourceX11Test, AfterTheServerGoesTheHelperAnswersAsWithoutOne) {
+TEST(NullSourceX11Test, AfterTheServerGoesOnlyTypeTellsOfTheLoss) {
     if (!support::XServer::available()) GTEST_SKIP() << "Xvfb is not installed";
     auto server = std::make_unique<support::XServer>();
     ASSERT_TRUE(server->running());
@@ -56,7 +57,8 @@ TEST(NullSourceX11Test, AfterTheServerGoesTheHelperAnswersAsWithoutOne) {
     };
     const Case cases[] = {
         {R"({"id":2,"cmd":"click","x":5,"y":5})", R"({"id":2,"ok":true})"},
-        {R"({"id":3,"cmd":"type","text":"b\u0417"})", R"({"id":3,"ok":true})"},
+        {R"({"id":3,"cmd":"type","text":"b\u0417"})",
+         R"({"error":"text could not be typed","id":3,"ok":false})"},
         {R"({"id":4,"cmd":"scroll","dy":100000})", R"({"id":4,"ok":true})"},
         {R"({"id":5,"cmd":"perms"})", R"({"accessibility":false,"id":5,"ok":true})"},
     };

@@ -143,6 +143,48 @@ TEST_F(PointerX11Test, DragHoldsTheButtonThroughTwentyMotions) {
     EXPECT_EQ(record.stop(), want);
 }
 
+// A helper that starts while another is dragging leaves that drag's button alone, and releases
+// it only once the helper that pressed it is gone.
+TEST_F(PointerX11Test, StartUpReleasesOnlyTheButtonOfARunThatIsGone) {
+    struct Case {
+        const char* name;
+        int signal;  // what happens to the dragging helper while the button is down
+    };
+    const Case cases[] = {{"stopped", SIGSTOP}, {"killed", SIGKILL}};
+    for (const Case& c : cases) {
+        auto dragging = startHelper();
+        perform(*dragging, {{"cmd", "move"}, {"x", 600}, {"y", 600}});
+        RecordObserver record{server_->display()};
+        ASSERT_TRUE(record.recording());
+        dragging->writeLine(
+            json{{"id", 2}, {"cmd", "drag"}, {"x", 10}, {"y", 20}, {"x2", 210}, {"y2", 121}}
+                .dump());
+        ASSERT_TRUE(support::waitUntil([&] { return (buttons() & Button1Mask) != 0; })) << c.name;
+        if (c.signal == SIGKILL) {
+            dragging->kill(SIGKILL);
+        } else {
+            ::kill(dragging->pid(), c.signal);
+        }
+        auto next = startHelper();
+        if (c.signal == SIGKILL) {
+            EXPECT_EQ(buttons() & Button1Mask, 0u) << c.name;
+        } else {
+            EXPECT_NE(buttons() & Button1Mask, 0u) << c.name << ": the drag was broken";
+            ::kill(dragging->pid(), SIGCONT);
+            EXPECT_EQ(dragging->readLine(), R"({"id":2,"ok":true})") << c.name;
+        }
+        std::vector<DeviceEvent> releases = record.stop();
+        std::erase_if(releases, [](const DeviceEvent& e) { return e.type != ButtonRelease; });
+        ASSERT_EQ(releases.size(), 1u) << c.name;
+        if (c.signal != SIGKILL) {
+            // The drop lands where the drag ends, not where it was when the next helper started.
+            EXPECT_EQ(releases[0], (DeviceEvent{ButtonRelease, 1, 210, 121})) << c.name;
+        }
+        next->finish();
+        if (c.signal != SIGKILL) dragging->finish();
+    }
+}
+
 TEST_F(PointerX11Test, ScrollPostsOneNotchPerLineOnTheWheelButtons) {
     struct Case {
         int dx, dy;

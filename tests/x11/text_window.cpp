@@ -39,7 +39,11 @@ TextWindow::TextWindow(const std::string& display) {
         probe.xkey.type = KeyPress;
         probe.xkey.display = display_;
         probe.xkey.window = window_;
-        probe.xkey.keycode = XKeysymToKeycode(display_, XK_a);
+        // Any key in range serves; a keymap without "a" has the lowest keycode looked up.
+        int lowest = 0, highest = 0;
+        XDisplayKeycodes(display_, &lowest, &highest);
+        const KeyCode a = XKeysymToKeycode(display_, XK_a);
+        probe.xkey.keycode = a ? a : static_cast<unsigned>(lowest);
         char buffer[8];
         KeySym keysym = 0;
         Status status = 0;

@@ -7,15 +7,20 @@
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "text_window.h"
 #include "typing_texts.h"
 #include "wait_until.h"
 
 namespace {
+
+using nlohmann::json;
 
 std::string asObserverSees(std::string text) {
     // A KeyPress of Return decodes to a carriage return.
@@ -61,6 +66,24 @@ TEST_F(TypingX11Test, GtkTextViewReceivesExactlyTheText) {
         helper->finish();
         EXPECT_EQ(keymap(), before) << "a spare keycode is left bound";
     }
+}
+
+// Qt 5 sends its answers to pings for those who watch the root window's structure, GTK for its
+// substructure: spares rebound on Qt's answers carry the long mixed text exactly.
+TEST_F(TypingX11Test, QtTextEditReceivesExactlyTheMixedText) {
+    const std::string before = keymap();
+    auto probe = std::make_unique<support::ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", QT_PROBE_PATH},
+        support::onDisplay(server_->display()));
+    ASSERT_EQ(probe->readLine(), R"("ready")");
+    auto helper = startHelper();
+    const std::string text = support::mixedText();
+    for (int run = 0; run < 2; ++run) {
+        perform(*helper, {{"cmd", "type"}, {"text", text}});
+        EXPECT_EQ(askProbe(*probe, "text"), text) << "run " << run;
+    }
+    helper->finish();
+    EXPECT_EQ(keymap(), before);
 }
 
 // An application handles its key presses late when it is busy, and looks each up in the keymap
@@ -147,6 +170,44 @@ TEST_F(TypingX11Test, GivesTheSpareKeycodesBackWhenIdle) {
     perform(*helper, {{"cmd", "type"}, {"text", distinctLetters()}});
     window.settle();
     EXPECT_EQ(window.text(), distinctLetters() + distinctLetters());
+}
+
+// Another client changes the keymap every 20 ms, as a desktop tool remapping a key may: a
+// toolkit taking in each new keymap must still read every press on a spare with its binding.
+TEST_F(TypingX11Test, GtkGetsEveryCharacterWhileAnotherClientKeepsChangingTheKeymap) {
+    auto probe = startProbe();
+    auto helper = startHelper();
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 500; ++c) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> changes{0};
+    std::thread remapper([&] {
+        Display* display = XOpenDisplay(server_->display().c_str());
+        if (!display) return;
+        // A key of the keymap nobody types here, bound back and forth.
+        KeySym keysyms[2] = {XStringToKeysym("XF86Launch3"), XStringToKeysym("XF86Launch4")};
+        const KeyCode key = XKeysymToKeycode(display, keysyms[0]);
+        if (!key) return;
+        while (!done) {
+            XChangeKeyboardMapping(display, key, 1, &keysyms[changes % 2], 1);
+            XSync(display, False);
+            ++changes;
+            usleep(20000);
+        }
+        KeySym back = keysyms[0];
+        XChangeKeyboardMapping(display, key, 1, &back, 1);
+        XCloseDisplay(display);
+    });
+    const auto reply = helper->ask(json{{"id", 4}, {"cmd", "type"}, {"text", text}}.dump(), 120000);
+    done = true;
+    remapper.join();
+    EXPECT_EQ(reply, R"({"id":4,"ok":true})");
+    EXPECT_GT(changes, 20);
+    EXPECT_EQ(askProbe(*probe, "text"), text);
 }
 
 TEST_F(TypingX11Test, FollowsKeymapChangesOfOtherClients) {

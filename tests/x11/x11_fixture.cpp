@@ -14,6 +14,7 @@ void X11Test::SetUp() {
 
 void X11Test::TearDown() {
     if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
     server_.reset();
 }
 
@@ -57,6 +58,14 @@ std::pair<int, int> X11Test::pointer() {
     unsigned mask = 0;
     XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
     return {x, y};
+}
+
+unsigned X11Test::buttons() {
+    Window root = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
+    return mask & (Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask);
 }
 
 std::vector<int> X11Test::keysDown() {

@@ -30,6 +30,8 @@ protected:
 
     // The pointer's root position.
     std::pair<int, int> pointer();
+    // The pointer buttons held down, as the state's Button1Mask... bits.
+    unsigned buttons();
     // Keycodes that any device holds down.
     std::vector<int> keysDown();
     // The whole keyboard mapping, one row of keysyms per keycode.

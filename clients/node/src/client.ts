@@ -249,7 +249,10 @@ export class InputHelper extends EventEmitter {
     checkNumber("dy", dy, true);
     await this.request({ cmd: "scroll", x, y, dx, dy }, call);
   }
-  /** Types the text as it stands, whatever the keyboard layout. */
+  /**
+   * Types the text as it stands, whatever the keyboard layout. Fails with the CommandError
+   * "text could not be typed" when some of it did not arrive.
+   */
   async type(text: string, call?: CallOptions): Promise<void> {
     checkString("text", text);
     await this.request({ cmd: "type", text }, call);

@@ -8,7 +8,8 @@ export type ErrorText =
   | "unknown command"
   | "unknown key combination"
   | "no app with that name is installed"
-  | "the application could not be launched";
+  | "the application could not be launched"
+  | "text could not be typed";
 
 export class HelperError extends Error {
   override name = "HelperError";

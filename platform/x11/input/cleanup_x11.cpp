@@ -4,9 +4,11 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,9 +34,9 @@ void traceReleased(const char* what, int number) {
     }
 }
 
-// The XTest slave devices keep their own state, apart from the physical devices, so releasing
-// what they hold undoes a killed run without touching anyone's real keys.
-void releaseDeviceState(Display* display, XID id) {
+// What the XTest slave devices hold down: they keep their own state, apart from the physical
+// devices, so releasing it undoes a killed run without touching anyone's real keys.
+void readDeviceState(Display* display, XID id, Held& down) {
     XDevice* device = XOpenDevice(display, id);
     if (!device) return;
     XDeviceState* state = XQueryDeviceState(display, device);
@@ -44,19 +46,16 @@ void releaseDeviceState(Display* display, XID id) {
             auto* input = reinterpret_cast<XInputClass*>(item);
             if (input->c_class == KeyClass) {
                 auto* keys = reinterpret_cast<XKeyState*>(input);
-                for (int key = 0; key < keys->num_keys; ++key) {
+                for (int key = 8; key < keys->num_keys && key < 256; ++key) {
                     if (isDown(reinterpret_cast<unsigned char*>(keys->keys), key)) {
-                        XTestFakeKeyEvent(display, static_cast<unsigned>(key), False, CurrentTime);
-                        traceReleased("keycode", key);
+                        down.keys.push_back(static_cast<KeyCode>(key));
                     }
                 }
             } else if (input->c_class == ButtonClass) {
                 auto* buttons = reinterpret_cast<XButtonState*>(input);
                 for (int button = 1; button <= buttons->num_buttons; ++button) {
                     if (isDown(reinterpret_cast<unsigned char*>(buttons->buttons), button)) {
-                        XTestFakeButtonEvent(display, static_cast<unsigned>(button), False,
-                                             CurrentTime);
-                        traceReleased("button", button);
+                        down.buttons.push_back(static_cast<unsigned>(button));
                     }
                 }
             }
@@ -67,20 +66,47 @@ void releaseDeviceState(Display* display, XID id) {
     XCloseDevice(display, device);
 }
 
-void releaseXTestDevices(Display* display) {
+Held xtestDevicesDown(Display* display) {
+    Held down;
     int opcode = 0, event = 0, error = 0;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) return down;
     int count = 0;
     XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
-    if (!devices) return;
+    if (!devices) return down;
     for (int i = 0; i < count; ++i) {
         const XIDeviceInfo& device = devices[i];
         const bool slave = device.use == XISlaveKeyboard || device.use == XISlavePointer;
         if (slave && (device.name == xtestKeyboard || device.name == xtestPointer)) {
-            releaseDeviceState(display, static_cast<XID>(device.deviceid));
+            readDeviceState(display, static_cast<XID>(device.deviceid), down);
         }
     }
     XIFreeDeviceInfo(devices);
+    return down;
+}
+
+template <typename T>
+bool contains(const std::vector<T>& values, T value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// Releases what the XTest devices hold for runs that are gone. Another helper on the display
+// records what it holds before pressing it, and the devices are read first: whatever is down
+// then and on no live run's record belongs to no live run.
+void releaseAbandonedPresses(Display* display, SpareRecord& record) {
+    const Held down = xtestDevicesDown(display);
+    if (down.keys.empty() && down.buttons.empty()) return;
+    const std::set<Window> alive = liveRuns(display, record, otherRuns(display, record));
+    const Held live = heldBy(display, record, {alive.begin(), alive.end()});
+    for (KeyCode key : down.keys) {
+        if (contains(live.keys, key)) continue;
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        traceReleased("keycode", key);
+    }
+    for (unsigned button : down.buttons) {
+        if (contains(live.buttons, button)) continue;
+        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        traceReleased("button", static_cast<int>(button));
+    }
     XSync(display, False);
 }
 
@@ -88,7 +114,7 @@ void releaseXTestDevices(Display* display) {
 void cleanUp(EventSource& source) {
     if (source.lost) return;
     releaseHeld(source);
-    restoreSpares(source.display, source.spares, {});
+    restoreSpares(source.display, source.keymap, source.spares, {});
 }
 
 void cleanUpAtExit() {
@@ -117,8 +143,12 @@ void watchTerminationSignals(EventSource& source) {
 
 void prepareSource(EventSource& source) {
     loadKeymap(source.display, source.keymap);
-    releaseXTestDevices(source.display);
+    // This run's owner window is made only after the leftovers are undone: the server hands a
+    // new connection the identifiers of one that has ended, so the window of a run killed just
+    // before could come back as this run's and pass for alive.
+    releaseAbandonedPresses(source.display, source.spares.record);
     findSpares(source.display, source.keymap, source.spares);
+    registerRun(source.display, source.spares.record);
     watchTerminationSignals(source);
     startIdleRestore(source);
     std::atexit(cleanUpAtExit);

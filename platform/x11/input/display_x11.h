@@ -27,6 +27,8 @@ struct PointerPlace {
 struct EventSource : platform::EventSource {
     Display* display = nullptr;
     bool lost = false;  // the server went away; nothing is posted any more
+    // A character could not be typed since the last look: no key could be found to carry it.
+    bool dropped = false;
     Keymap keymap;
     SparePool spares;
     // Keys and buttons this helper has pressed and not yet released, in pressing order, so that

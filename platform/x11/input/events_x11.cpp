@@ -35,9 +35,10 @@ std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
     const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
     if (stroke && !isSpare(source.spares, stroke->keycode)) return stroke;
     const std::optional<SpareStroke> spare =
-        wholeSpareFor(source.display, source.spares, keysym, source.heldKeys);
+        wholeSpareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
     if (!spare) return std::nullopt;
-    if (SpareClock::now() < spare->settled) std::this_thread::sleep_until(spare->settled);
+    const SpareClock::time_point pressable = pressableAt(source.keymap, *spare);
+    if (SpareClock::now() < pressable) std::this_thread::sleep_until(pressable);
     return Stroke{spare->keycode, false};
 }
 
@@ -67,6 +68,16 @@ platform::EventSource* createEventSource() {
     EventSource* source = openEventSource();
     if (source) prepareSource(*source);
     return source;
+}
+
+bool deliverPosted() {
+    EventSource* source = openedEventSource();
+    if (!source) return true;  // nothing was posted
+    const std::lock_guard<std::timed_mutex> lock{displayLock()};
+    if (!source->lost) XSync(source->display, False);
+    const bool delivered = !source->lost && !source->dropped;
+    source->dropped = false;
+    return delivered;
 }
 
 Posting::Posting(platform::EventSource& handle) : lock{displayLock()} {

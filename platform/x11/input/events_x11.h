@@ -15,6 +15,10 @@ namespace platform::x11 {
 // The display named by DISPLAY, prepared; null without one.
 platform::EventSource* createEventSource();
 
+// Waits for the server to have taken every request; false when a character could not be typed
+// since the last call, or the server is gone.
+bool deliverPosted();
+
 // Holds the display for one event call and marks when its posting began. `source` is null once
 // the server has gone: then nothing is posted.
 struct Posting {

@@ -16,26 +16,52 @@ void forget(std::vector<T>& held, T value) {
     if (found != held.rend()) held.erase(std::next(found).base());
 }
 
+// The server handles one connection's requests in order: what is held is on record before the
+// press reaches the device, and stays there until the release has, so that a helper starting
+// meanwhile never takes a live run's press for a dead run's.
+void record(EventSource& source) {
+    recordHeld(source.display, source.spares.record, source.heldKeys, source.heldButtons);
+}
+
 }  // namespace
 
 void pressKey(EventSource& source, KeyCode keycode) {
-    XTestFakeKeyEvent(source.display, keycode, True, CurrentTime);
     source.heldKeys.push_back(keycode);
+    record(source);
+    XTestFakeKeyEvent(source.display, keycode, True, CurrentTime);
 }
 
 void releaseKey(EventSource& source, KeyCode keycode) {
     XTestFakeKeyEvent(source.display, keycode, False, CurrentTime);
     forget(source.heldKeys, keycode);
+    record(source);
 }
 
 void pressButton(EventSource& source, unsigned button) {
-    XTestFakeButtonEvent(source.display, button, True, CurrentTime);
     source.heldButtons.push_back(button);
+    record(source);
+    XTestFakeButtonEvent(source.display, button, True, CurrentTime);
 }
 
 void releaseButton(EventSource& source, unsigned button) {
     XTestFakeButtonEvent(source.display, button, False, CurrentTime);
     forget(source.heldButtons, button);
+    record(source);
+}
+
+void strokeKey(EventSource& source, const std::vector<KeyCode>& levelKeys, KeyCode keycode) {
+    const std::size_t before = source.heldKeys.size();
+    source.heldKeys.insert(source.heldKeys.end(), levelKeys.begin(), levelKeys.end());
+    source.heldKeys.push_back(keycode);
+    record(source);
+    for (KeyCode key : levelKeys) XTestFakeKeyEvent(source.display, key, True, CurrentTime);
+    XTestFakeKeyEvent(source.display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(source.display, keycode, False, CurrentTime);
+    for (auto key = levelKeys.rbegin(); key != levelKeys.rend(); ++key) {
+        XTestFakeKeyEvent(source.display, *key, False, CurrentTime);
+    }
+    source.heldKeys.resize(before);
+    record(source);
 }
 
 void releaseHeld(EventSource& source) {

@@ -12,6 +12,9 @@ void pressKey(EventSource& source, KeyCode keycode);
 void releaseKey(EventSource& source, KeyCode keycode);
 void pressButton(EventSource& source, unsigned button);
 void releaseButton(EventSource& source, unsigned button);
+// Presses and releases the key, with the level keys pressed before it and released after it in
+// reverse; the record holds them all for the whole stroke, written once before and once after.
+void strokeKey(EventSource& source, const std::vector<KeyCode>& levelKeys, KeyCode keycode);
 
 // Releases every key and button still held, the latest pressed first.
 void releaseHeld(EventSource& source);

@@ -36,13 +36,23 @@ void loadKeymap(Display* display, Keymap& keymap) {
 bool refreshKeymap(Display* display, Keymap& keymap) {
     XEvent event;
     bool changed = false;
+    bool elsewhere = false;
+    // An announcement carries the number of the last request of this connection that the server
+    // had handled; one within this helper's own change is that change.
+    auto note = [&](unsigned long serial) {
+        changed = true;
+        if (serial < keymap.ownFrom || serial > keymap.ownTo) elsewhere = true;
+    };
     while (XCheckTypedEvent(display, MappingNotify, &event)) {
-        if (event.xmapping.request == MappingKeyboard) changed = true;
+        if (event.xmapping.request == MappingKeyboard) note(event.xmapping.serial);
     }
     while (keymap.xkbEvent >= 0 && XCheckTypedEvent(display, keymap.xkbEvent, &event)) {
-        const int type = reinterpret_cast<XkbEvent*>(&event)->any.xkb_type;
-        if (type == XkbMapNotify || type == XkbNewKeyboardNotify) changed = true;
+        const XkbEvent& xkb = *reinterpret_cast<XkbEvent*>(&event);
+        if (xkb.any.xkb_type == XkbMapNotify || xkb.any.xkb_type == XkbNewKeyboardNotify) {
+            note(xkb.any.serial);
+        }
     }
+    if (elsewhere) keymap.changedElsewhere = std::chrono::steady_clock::now();
     if (changed) loadKeymap(display, keymap);
     return changed;
 }

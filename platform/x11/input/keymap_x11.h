@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -15,6 +16,12 @@ struct Keymap {
     int perKeycode = 0;
     std::vector<KeySym> keysyms;  // perKeycode columns for each keycode from minKeycode on
     int xkbEvent = -1;            // the XKB extension's event type, once changes are followed
+    // The requests of this helper's latest change of the keymap, to tell its own announcements
+    // from other clients'.
+    unsigned long ownFrom = 0;
+    unsigned long ownTo = 0;
+    // When an announcement of another client's change was last seen.
+    std::chrono::steady_clock::time_point changedElsewhere{};
 };
 
 // The keycode that types a keysym, and whether Shift must be held for it (the keysym sits on

@@ -43,7 +43,7 @@ void startIdleRestore(EventSource& source) {
                 const std::lock_guard<std::timed_mutex> display{displayLock()};
                 const std::optional<SpareClock::time_point> idle = sparesIdleAt(source.spares);
                 if (!source.lost && idle && *idle <= SpareClock::now()) {
-                    restoreSpares(source.display, source.spares, source.heldKeys);
+                    restoreSpares(source.display, source.keymap, source.spares, source.heldKeys);
                 }
             }
             lock.lock();

@@ -1,9 +1,11 @@
 #include "platform/x11/input/spare_keycodes_x11.h"
 
 #include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,10 +22,15 @@ namespace {
 
 using Clock = SpareClock;
 
-// How long a ping may take before the reuse age is all there is to go by.
+// How long giving the spares back waits for the focused window to answer a ping before the
+// reuse age is all there is to go by.
 constexpr std::chrono::milliseconds caughtUpLimit{1000};
 
-constexpr unsigned xkbParts = XkbKeyTypesMask | XkbKeySymsMask | XkbExplicitComponentsMask;
+constexpr unsigned xkbParts = XkbKeyTypesMask | XkbKeySymsMask | XkbExplicitComponentsMask |
+                              XkbKeyActionsMask | XkbModifierMapMask | XkbVirtualModMapMask;
+
+// How many keys of the keymap are borrowed at a time when no empty one is left.
+constexpr std::size_t borrowedAtOnce = 2;
 
 bool isUnicodeKeysym(KeySym keysym) { return (keysym & 0xff000000) == 0x01000000; }
 
@@ -74,7 +81,52 @@ KeyBefore stateOf(XkbDescPtr xkb, KeyCode keycode) {
     for (int group = 0; group < 4; ++group) {
         before.types[group] = xkb->map->key_sym_map[keycode].kt_index[group];
     }
+    const KeySym* keysyms = XkbKeySymsPtr(xkb, keycode);
+    const int count = XkbKeyNumSyms(xkb, keycode);
+    if (std::any_of(keysyms, keysyms + count, [](KeySym k) { return k != NoSymbol; })) {
+        before.keysyms.assign(keysyms, keysyms + count);
+    }
     return before;
+}
+
+bool isFree(XkbDescPtr xkb, KeyCode keycode) {
+    const KeySym* keysyms = XkbKeySymsPtr(xkb, keycode);
+    const int count = XkbKeyNumSyms(xkb, keycode);
+    return std::all_of(keysyms, keysyms + count, [](KeySym k) { return k == NoSymbol; });
+}
+
+// A key that does something besides its keysyms (an action, a modifier) is never borrowed: its
+// presses with a spare's keysyms would still do it.
+bool actsBeyondKeysyms(XkbDescPtr xkb, KeyCode keycode) {
+    if (xkb->map->modmap && xkb->map->modmap[keycode]) return true;
+    if (xkb->server->vmodmap && xkb->server->vmodmap[keycode]) return true;
+    if (xkb->server->key_acts && XkbKeyHasActions(xkb, keycode)) {
+        const XkbAction* actions = XkbKeyActionsPtr(xkb, keycode);
+        for (int i = 0; i < XkbKeyNumActions(xkb, keycode); ++i) {
+            if (actions[i].type != XkbSA_NoAction) return true;
+        }
+    }
+    return (xkb->server->c_explicit[keycode] & XkbExplicitInterpretMask) != 0;
+}
+
+// Whether the key can be lent now: empty, or for a borrowed key still what it was when it was
+// chosen.
+bool claimable(XkbDescPtr xkb, const SpareKey& key) {
+    if (!key.borrowed) return isFree(xkb, key.keycode);
+    if (actsBeyondKeysyms(xkb, key.keycode)) return false;
+    return stateOf(xkb, key.keycode).keysyms == key.before.keysyms;
+}
+
+// Whether the key still carries this helper's last binding, which no other client has changed.
+bool holdsBinding(XkbDescPtr xkb, const SpareKey& key) {
+    if (XkbKeyNumGroups(xkb, key.keycode) != 1) return false;
+    const KeySym* keysyms = XkbKeySymsPtr(xkb, key.keycode);
+    const int width = XkbKeyGroupsWidth(xkb, key.keycode);
+    for (int level = 0; level < spareLevels; ++level) {
+        const KeySym there = level < width ? keysyms[level] : NoSymbol;
+        if (there != key.onServer[static_cast<std::size_t>(level)]) return false;
+    }
+    return true;
 }
 
 // The type is set explicitly: from keysyms alone the server would take a lower-case letter and
@@ -97,7 +149,11 @@ void restoreKey(XkbDescPtr xkb, const KeyBefore& before) {
     XkbChangeTypesOfKey(xkb, before.keycode, XkbNumGroups(before.groupInfo), XkbAllGroupsMask,
                         types, nullptr);
     KeySym* keysyms = XkbKeySymsPtr(xkb, before.keycode);
-    for (int i = 0; i < XkbKeyNumSyms(xkb, before.keycode); ++i) keysyms[i] = NoSymbol;
+    const int count = XkbKeyNumSyms(xkb, before.keycode);
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        keysyms[i] = at < before.keysyms.size() ? before.keysyms[at] : NoSymbol;
+    }
     XkbSymMapRec& map = xkb->map->key_sym_map[before.keycode];
     map.group_info = before.groupInfo;
     for (int group = 0; group < 4; ++group) map.kt_index[group] = before.types[group];
@@ -106,7 +162,9 @@ void restoreKey(XkbDescPtr xkb, const KeyBefore& before) {
 
 // Sends each key that changed on its own, so that no other key goes along: the server applies
 // its symbol interpretations anew to every key a request carries.
-void sendKeys(Display* display, XkbDescPtr xkb, const std::vector<KeyCode>& keycodes) {
+void sendKeys(Display* display, Keymap& keymap, XkbDescPtr xkb,
+              const std::vector<KeyCode>& keycodes) {
+    keymap.ownFrom = NextRequest(display);
     for (KeyCode keycode : keycodes) {
         XkbMapChangesRec changes{};
         changes.changed = XkbKeySymsMask | XkbExplicitComponentsMask;
@@ -116,65 +174,161 @@ void sendKeys(Display* display, XkbDescPtr xkb, const std::vector<KeyCode>& keyc
         changes.num_key_explicit = 1;
         XkbChangeMap(display, xkb, &changes);
     }
+    keymap.ownTo = NextRequest(display) - 1;
+}
+
+void forgetLoan(std::vector<Loan>& loans, Window owner, KeyCode keycode) {
+    loans.erase(std::remove_if(loans.begin(), loans.end(),
+                               [&](const Loan& loan) {
+                                   return loan.owner == owner && loan.before.keycode == keycode;
+                               }),
+                loans.end());
+}
+
+bool lentByAnother(const std::vector<Loan>& loans, Window owner, KeyCode keycode) {
+    return std::any_of(loans.begin(), loans.end(), [&](const Loan& loan) {
+        return loan.owner != owner && loan.before.keycode == keycode;
+    });
+}
+
+// Binds keys this helper has lent already and still holds anew, without a server grab: the
+// record stays as it is, and no other run touches a key on another's record. False, with
+// nothing sent, when another client has changed one of them since: the grab sorts that out.
+bool rebindLent(Display* display, Keymap& keymap, const std::vector<SpareKey*>& changed) {
+    XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd);
+    const bool held = xkb && xkb->map && xkb->server &&
+                      std::all_of(changed.begin(), changed.end(),
+                                  [&](const SpareKey* key) { return holdsBinding(xkb, *key); });
+    if (held) {
+        std::vector<KeyCode> sent;
+        for (SpareKey* key : changed) {
+            bindKey(xkb, *key);
+            key->onServer = key->bound;
+            sent.push_back(key->keycode);
+        }
+        sendKeys(display, keymap, xkb, sent);
+    }
+    if (xkb) XkbFreeKeyboard(xkb, 0, True);
+    if (held) XSync(display, False);
+    return held;
 }
 
 // Applies the pool's bindings of `changed` keys to the server, and gives `restored` keys their
-// state from before. The server is grabbed from reading the map to writing it, so that no other
-// client's change in between is overwritten, and the record is written before the keymap.
-void applyKeys(Display* display, SparePool& pool, const std::vector<SpareKey*>& changed,
-               const std::vector<SpareKey*>& restored) {
-    if (changed.empty() && restored.empty()) return;
+// state from before. Keys already lent are bound again without a grab while they hold this
+// helper's binding. Otherwise, under one server grab, the record and the map are read (one round
+// trip together), each key not yet lent is claimed only if it is free and in nobody else's
+// entry, and the record is written before the keymap when lending, after it when giving back.
+// Nothing else waits inside the grab, so that a helper stopped in the middle holds the display
+// for as short a time as it can, and as seldom. Answers the keys that could not be claimed or
+// that another client changed.
+std::vector<KeyCode> applyKeys(Display* display, Keymap& keymap, SparePool& pool,
+                               const std::vector<SpareKey*>& changed,
+                               const std::vector<SpareKey*>& restored) {
+    std::vector<KeyCode> refused;
+    if (changed.empty() && restored.empty()) return refused;
+    const bool lendsNone =
+        std::all_of(changed.begin(), changed.end(), [](const SpareKey* key) { return key->lent; });
+    if (restored.empty() && lendsNone && rebindLent(display, keymap, changed)) return refused;
+    const Window owner = pool.record.owner;
     XGrabServer(display);
+    const RecordRead read = askLoans(display, pool.record);
     XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd);
+    std::vector<Loan> loans = takeLoans(display, read);
     if (xkb && xkb->map && xkb->server) {
-        std::vector<KeyBefore> lent;
+        bool lentNow = false, gaveBack = false;
         std::vector<KeyCode> sent;
         for (SpareKey* key : changed) {
-            if (!key->lent) {
+            const bool ours = key->lent && holdsBinding(xkb, *key);
+            const bool free =
+                !key->lent && !lentByAnother(loans, owner, key->keycode) && claimable(xkb, *key);
+            if (!ours && !free) {
+                refused.push_back(key->keycode);
+                if (key->lent) {
+                    // Another client changed the key: what it holds now is theirs.
+                    forgetLoan(loans, owner, key->keycode);
+                    gaveBack = true;
+                    key->lent = false;
+                }
+                continue;
+            }
+            if (free) {
                 key->before = stateOf(xkb, key->keycode);
-                lent.push_back(key->before);
+                loans.push_back({owner, key->before});
                 key->lent = true;
+                lentNow = true;
             }
             bindKey(xkb, *key);
+            key->onServer = key->bound;
             sent.push_back(key->keycode);
         }
-        std::vector<KeyCode> given;
         for (SpareKey* key : restored) {
-            restoreKey(xkb, key->before);
-            given.push_back(key->keycode);
-            traceBinding("restored", key->keycode, NoSymbol);
-            sent.push_back(key->keycode);
+            if (holdsBinding(xkb, *key)) {
+                restoreKey(xkb, key->before);
+                sent.push_back(key->keycode);
+                traceBinding("restored", key->keycode, NoSymbol);
+            }
+            forgetLoan(loans, owner, key->keycode);
+            gaveBack = true;
         }
-        recordLoans(display, pool.record, lent);
-        sendKeys(display, xkb, sent);
-        forgetLoans(display, pool.record, given);
+        if (lentNow) writeLoans(display, pool.record, loans);
+        sendKeys(display, keymap, xkb, sent);
+        if (gaveBack && !lentNow) writeLoans(display, pool.record, loans);
     }
-    if (xkb) XkbFreeKeyboard(xkb, 0, True);
     XUngrabServer(display);
+    XFlush(display);
+    if (xkb) XkbFreeKeyboard(xkb, 0, True);
     XSync(display, False);
+    return refused;
 }
 
 // What runs that ended without cleaning up left lent, given back as the record says it was.
-bool restoreAbandoned(Display* display, SparePool& pool) {
+// Which runs are gone is found before the grab, in one round trip; a run that is gone stays gone,
+// so the grab only reads the record again and rewrites it.
+bool restoreAbandoned(Display* display, Keymap& keymap, SparePool& pool) {
+    std::set<Window> owners;
+    for (const Loan& loan : takeLoans(display, askLoans(display, pool.record))) {
+        owners.insert(loan.owner);
+    }
+    for (Window run : otherRuns(display, pool.record)) owners.insert(run);
+    const std::set<Window> alive = liveRuns(display, pool.record, {owners.begin(), owners.end()});
+    std::set<Window> gone;
+    for (Window owner : owners) {
+        if (!alive.count(owner)) gone.insert(owner);
+    }
+    if (gone.empty()) return false;
+    bool restored = false;
     XGrabServer(display);
-    const std::vector<KeyBefore> abandoned = takeAbandonedLoans(display, pool.record);
-    if (!abandoned.empty()) {
-        if (XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd)) {
-            if (xkb->map && xkb->server) {
-                std::vector<KeyCode> sent;
-                for (const KeyBefore& key : abandoned) {
-                    restoreKey(xkb, key);
-                    traceBinding("restored", key.keycode, NoSymbol, " left by an earlier run");
-                    sent.push_back(key.keycode);
-                }
-                sendKeys(display, xkb, sent);
+    const RecordRead loansRead = askLoans(display, pool.record);
+    const RecordRead runsRead = askRuns(display, pool.record);
+    XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd);
+    std::vector<Loan> loans = takeLoans(display, loansRead);
+    if (xkb && xkb->map && xkb->server) {
+        std::vector<Loan> kept;
+        std::vector<KeyCode> sent;
+        for (const Loan& loan : loans) {
+            if (!gone.count(loan.owner)) {
+                kept.push_back(loan);
+                continue;
             }
-            XkbFreeKeyboard(xkb, 0, True);
+            const KeyCode keycode = loan.before.keycode;
+            // A keycode is lent by one run at a time; a second entry for it is not trusted.
+            if (std::find(sent.begin(), sent.end(), keycode) != sent.end()) continue;
+            restoreKey(xkb, loan.before);
+            traceBinding("restored", keycode, NoSymbol, " left by an earlier run");
+            sent.push_back(keycode);
+        }
+        if (kept.size() != loans.size()) {
+            sendKeys(display, keymap, xkb, sent);
+            writeLoans(display, pool.record, kept);
+            restored = !sent.empty();
         }
     }
+    dropRuns(display, pool.record, runsRead, gone);
     XUngrabServer(display);
+    XFlush(display);
+    if (xkb) XkbFreeKeyboard(xkb, 0, True);
     XSync(display, False);
-    return !abandoned.empty();
+    return restored;
 }
 
 SpareKey emptyKey(KeyCode keycode) {
@@ -191,17 +345,67 @@ Clock::time_point latestPress(const SpareKey& key) {
     return *std::max_element(key.lastPress.begin(), key.lastPress.end());
 }
 
+bool isVendorKeysym(KeySym keysym) { return keysym >= 0x1008FF00 && keysym <= 0x1008FFFF; }
+
+// Keys of the keymap a desktop rarely needs, for when no empty keycode is left: those whose
+// every keysym another key carries too, then those for vendor functions and the function keys
+// beyond F12. Never one that acts beyond its keysyms, nor one held or refused before.
+std::vector<SpareKey> borrowable(Display* display, const Keymap& keymap, const SparePool& pool,
+                                 const std::vector<KeyCode>& held) {
+    // How many keys carry each keysym.
+    std::map<KeySym, int> keys;
+    for (int keycode = keymap.minKeycode; keycode <= keymap.maxKeycode; ++keycode) {
+        for (KeySym keysym : keysymsOf(keymap, static_cast<KeyCode>(keycode))) ++keys[keysym];
+    }
+    XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd);
+    std::vector<std::pair<int, SpareKey>> found;
+    if (xkb && xkb->map && xkb->server) {
+        for (int keycode = keymap.maxKeycode; keycode >= keymap.minKeycode; --keycode) {
+            const auto code = static_cast<KeyCode>(keycode);
+            if (isFree(xkb, code) || actsBeyondKeysyms(xkb, code) || isHeld(held, code) ||
+                pool.refused.count(code) || isSpare(pool, code)) {
+                continue;
+            }
+            const std::set<KeySym> mine = keysymsOf(keymap, code);
+            const bool elsewhere = std::all_of(mine.begin(), mine.end(),
+                                               [&](KeySym keysym) { return keys[keysym] > 1; });
+            const bool rare = std::all_of(mine.begin(), mine.end(), [](KeySym keysym) {
+                return isVendorKeysym(keysym) || (keysym >= XK_F13 && keysym <= XK_F35);
+            });
+            if (!elsewhere && !rare) continue;
+            SpareKey key;
+            key.keycode = code;
+            key.borrowed = true;
+            key.before = stateOf(xkb, code);
+            found.emplace_back(elsewhere ? 0 : 1, std::move(key));
+        }
+    }
+    if (xkb) XkbFreeKeyboard(xkb, 0, True);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<SpareKey> chosen;
+    for (auto& [rank, key] : found) {
+        if (chosen.size() == borrowedAtOnce) break;
+        chosen.push_back(std::move(key));
+    }
+    return chosen;
+}
+
 }  // namespace
 
 unsigned reachableLevels(bool shiftHeld) { return shiftHeld ? 0b10 : 0b11; }
 
 void findSpares(Display* display, Keymap& keymap, SparePool& pool) {
     pool.keys.clear();
-    if (restoreAbandoned(display, pool)) loadKeymap(display, keymap);
+    if (restoreAbandoned(display, keymap, pool)) loadKeymap(display, keymap);
     for (int keycode = keymap.minKeycode; keycode <= keymap.maxKeycode; ++keycode) {
         const auto code = static_cast<KeyCode>(keycode);
         if (hasNoKeysyms(keymap, code)) pool.keys.push_back(emptyKey(code));
     }
+}
+
+SpareClock::time_point pressableAt(const Keymap& keymap, const SpareStroke& stroke) {
+    return std::max(stroke.settled, keymap.changedElsewhere + spareSettleTime);
 }
 
 std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, unsigned reachable) {
@@ -217,124 +421,197 @@ std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, uns
     return std::nullopt;
 }
 
-void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& keysyms,
-                unsigned reachable, const std::vector<KeyCode>& held) {
+namespace {
+
+// Waits until every level about to be rebound has aged. A level may go sooner once the
+// application typed into has handled its last press, which it tells when it answers a ping; the
+// ping is given no longer than the age, and an application that does not answer pings, or does
+// not answer in time, is given the age alone.
+void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now());
+    if (left.count() <= 0) return;
+    if (!activeWindowCaughtUp(pool.ping, DisplayString(display), left)) sleepUntil(aged);
+}
+
+// Takes the keys out of the pool: they are another's, or no longer empty.
+void dropKeys(SparePool& pool, const std::vector<KeyCode>& keycodes) {
+    if (keycodes.empty()) return;
+    for (KeyCode keycode : keycodes) pool.refused.insert(keycode);
+    pool.keys.erase(std::remove_if(pool.keys.begin(), pool.keys.end(),
+                                   [&](const SpareKey& key) {
+                                       return std::find(keycodes.begin(), keycodes.end(),
+                                                        key.keycode) != keycodes.end();
+                                   }),
+                    pool.keys.end());
+}
+
+bool hasUsableKey(const SparePool& pool, const std::vector<KeyCode>& held) {
+    return std::any_of(pool.keys.begin(), pool.keys.end(), [&](const SpareKey& key) {
+        return !key.whole && !isHeld(held, key.keycode);
+    });
+}
+
+}  // namespace
+
+void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
+                const std::vector<KeySym>& keysyms, unsigned reachable,
+                const std::vector<KeyCode>& held) {
     struct Slot {
         SpareKey* key;
         int level;
     };
-    std::vector<Slot> taken;
-    auto isTaken = [&](const SpareKey& key, int level) {
-        if (std::find(keysyms.begin(), keysyms.end(), key.bound[static_cast<std::size_t>(level)]) !=
-            keysyms.end()) {
-            return true;  // carries a character this chunk types
-        }
-        return std::any_of(taken.begin(), taken.end(), [&](const Slot& slot) {
-            return slot.key == &key && slot.level == level;
-        });
-    };
-    // Free levels of keys already lent first, so that the fewest keys are lent; then the level
-    // pressed longest ago.
-    auto better = [](const Slot& a, const Slot& b) {
-        const auto la = static_cast<std::size_t>(a.level), lb = static_cast<std::size_t>(b.level);
-        const bool freeA = a.key->bound[la] == NoSymbol, freeB = b.key->bound[lb] == NoSymbol;
-        if (freeA != freeB) return freeA;
-        if (freeA && a.key->lent != b.key->lent) return a.key->lent;
-        return a.key->lastPress[la] < b.key->lastPress[lb];
-    };
-    Clock::time_point aged{};
-    bool reused = false;
-    std::vector<SpareKey*> changed;
-    std::set<KeySym> wanted;
-    for (KeySym keysym : keysyms) {
-        if (spareStroke(pool, keysym, reachable) || !wanted.insert(keysym).second) continue;
-        std::optional<Slot> best;
-        for (SpareKey& key : pool.keys) {
-            if (key.whole || isHeld(held, key.keycode)) continue;
-            for (int level = 0; level < spareLevels; ++level) {
-                if (!(reachable & (1u << level)) || isTaken(key, level)) continue;
-                const Slot slot{&key, level};
-                if (!best || better(slot, *best)) best = slot;
+    // Each turn either binds, or takes at least one key out of the pool, or borrows once.
+    bool borrowed = false;
+    for (int turn = 0; turn < 16; ++turn) {
+        std::vector<Slot> taken;
+        auto isTaken = [&](const SpareKey& key, int level) {
+            if (std::find(keysyms.begin(), keysyms.end(),
+                          key.bound[static_cast<std::size_t>(level)]) != keysyms.end()) {
+                return true;  // carries a character this chunk types
+            }
+            return std::any_of(taken.begin(), taken.end(), [&](const Slot& slot) {
+                return slot.key == &key && slot.level == level;
+            });
+        };
+        // Free levels of keys already lent first, so that the fewest keys are lent; then the
+        // level pressed longest ago.
+        auto better = [](const Slot& a, const Slot& b) {
+            const auto la = static_cast<std::size_t>(a.level),
+                       lb = static_cast<std::size_t>(b.level);
+            const bool freeA = a.key->bound[la] == NoSymbol, freeB = b.key->bound[lb] == NoSymbol;
+            if (freeA != freeB) return freeA;
+            if (freeA && a.key->lent != b.key->lent) return a.key->lent;
+            return a.key->lastPress[la] < b.key->lastPress[lb];
+        };
+        Clock::time_point aged{};
+        std::vector<SpareKey*> changed;
+        std::set<KeySym> wanted;
+        bool unbound = false;
+        for (KeySym keysym : keysyms) {
+            if (spareStroke(pool, keysym, reachable) || !wanted.insert(keysym).second) continue;
+            std::optional<Slot> best;
+            for (SpareKey& key : pool.keys) {
+                if (key.whole || isHeld(held, key.keycode)) continue;
+                for (int level = 0; level < spareLevels; ++level) {
+                    if (!(reachable & (1u << level)) || isTaken(key, level)) continue;
+                    const Slot slot{&key, level};
+                    if (!best || better(slot, *best)) best = slot;
+                }
+            }
+            if (!best) {
+                unbound = true;
+                continue;
+            }
+            const auto level = static_cast<std::size_t>(best->level);
+            if (best->key->bound[level] != NoSymbol) {
+                aged = std::max(aged, best->key->lastPress[level] + spareReuseAge);
+            }
+            best->key->bound[level] = keysym;
+            taken.push_back(*best);
+            if (std::find(changed.begin(), changed.end(), best->key) == changed.end()) {
+                changed.push_back(best->key);
             }
         }
-        if (!best) continue;
-        const auto level = static_cast<std::size_t>(best->level);
-        if (best->key->bound[level] != NoSymbol) {
-            aged = std::max(aged, best->key->lastPress[level] + spareReuseAge);
-            reused = true;
+        if (changed.empty()) {
+            // Not one key to bind on: borrow from the keymap, once.
+            if (!unbound || borrowed || hasUsableKey(pool, held)) return;
+            borrowed = true;
+            std::vector<SpareKey> keys = borrowable(display, keymap, pool, held);
+            if (keys.empty()) return;
+            for (SpareKey& key : keys) {
+                if (tracing()) {
+                    trace("x11 spare borrowing keycode=" + std::to_string(key.keycode));
+                }
+                pool.keys.push_back(std::move(key));
+            }
+            continue;
         }
-        best->key->bound[level] = keysym;
-        taken.push_back(*best);
-        if (std::find(changed.begin(), changed.end(), best->key) == changed.end()) {
-            changed.push_back(best->key);
+        waitUntilAged(display, pool, aged);
+        const std::vector<KeyCode> refused = applyKeys(display, keymap, pool, changed, {});
+        const Clock::time_point settled = Clock::now() + spareSettleTime;
+        for (const Slot& slot : taken) {
+            const auto level = static_cast<std::size_t>(slot.level);
+            if (std::find(refused.begin(), refused.end(), slot.key->keycode) != refused.end()) {
+                traceBinding("refused", slot.key->keycode, slot.key->bound[level],
+                             " held elsewhere");
+                continue;
+            }
+            slot.key->settled[level] = settled;
+            traceBinding("bound", slot.key->keycode, slot.key->bound[level]);
         }
-    }
-    if (changed.empty()) return;
-    // A level is rebound once the application typed into has handled its last press, which it
-    // tells when it answers a ping; an application that lags on a loaded machine (Firefox, when
-    // it draws characters of a script it has not shown before) can take longer than the age.
-    // One that does not answer pings is given the age.
-    if (reused && !activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit)) {
-        sleepUntil(aged);
-    }
-    applyKeys(display, pool, changed, {});
-    const Clock::time_point settled = Clock::now() + spareSettleTime;
-    for (const Slot& slot : taken) {
-        const auto level = static_cast<std::size_t>(slot.level);
-        slot.key->settled[level] = settled;
-        traceBinding("bound", slot.key->keycode, slot.key->bound[level]);
+        if (refused.empty()) return;
+        dropKeys(pool, refused);
     }
 }
 
-std::optional<SpareStroke> wholeSpareFor(Display* display, SparePool& pool, KeySym keysym,
-                                         const std::vector<KeyCode>& held) {
-    SpareKey* oldest = nullptr;
-    for (SpareKey& key : pool.keys) {
-        if (key.whole && key.bound[0] == keysym) return SpareStroke{key.keycode, 0, key.settled[0]};
-        if (isHeld(held, key.keycode)) continue;
-        if (!oldest || latestPress(key) < latestPress(*oldest)) oldest = &key;
+std::optional<SpareStroke> wholeSpareFor(Display* display, Keymap& keymap, SparePool& pool,
+                                         KeySym keysym, const std::vector<KeyCode>& held) {
+    bool borrowed = false;
+    for (int turn = 0; turn < 16; ++turn) {
+        SpareKey* oldest = nullptr;
+        for (SpareKey& key : pool.keys) {
+            if (key.whole && key.bound[0] == keysym) {
+                return SpareStroke{key.keycode, 0, key.settled[0]};
+            }
+            if (isHeld(held, key.keycode)) continue;
+            if (!oldest || latestPress(key) < latestPress(*oldest)) oldest = &key;
+        }
+        if (!oldest) {
+            if (borrowed) return std::nullopt;
+            borrowed = true;
+            for (SpareKey& key : borrowable(display, keymap, pool, held)) {
+                pool.keys.push_back(std::move(key));
+            }
+            continue;
+        }
+        if (!boundOn(*oldest).empty()) sleepUntil(latestPress(*oldest) + spareReuseAge);
+        oldest->whole = true;
+        oldest->bound = {};
+        oldest->bound[0] = keysym;
+        const std::vector<KeyCode> refused = applyKeys(display, keymap, pool, {oldest}, {});
+        if (!refused.empty()) {
+            dropKeys(pool, refused);
+            continue;
+        }
+        traceBinding("bound", oldest->keycode, keysym);
+        oldest->settled.fill(Clock::now() + spareSettleTime);
+        return SpareStroke{oldest->keycode, 0, oldest->settled[0]};
     }
-    if (!oldest) return std::nullopt;
-    if (!boundOn(*oldest).empty()) sleepUntil(latestPress(*oldest) + spareReuseAge);
-    oldest->whole = true;
-    oldest->bound = {};
-    oldest->bound[0] = keysym;
-    applyKeys(display, pool, {oldest}, {});
-    traceBinding("bound", oldest->keycode, keysym);
-    oldest->settled.fill(Clock::now() + spareSettleTime);
-    return SpareStroke{oldest->keycode, 0, oldest->settled[0]};
+    return std::nullopt;
 }
 
 void followNewKeymap(Display* display, Keymap& keymap, SparePool& pool) {
     if (!refreshKeymap(display, keymap)) return;
     std::vector<SpareKey> kept;
-    std::vector<KeyCode> dropped;
     for (SpareKey key : pool.keys) {
         const std::set<KeySym> now = keysymsOf(keymap, key.keycode);
         if (key.lent && now != boundOn(key)) {
             // Another client changed the key: what it holds now is theirs, not ours to restore.
-            dropped.push_back(key.keycode);
+            // The record entry goes at the next change of the keymap by this helper, in its
+            // grab, or at its end.
             key.lent = false;
             key.whole = false;
             key.bound = {};
+            key.onServer = {};
+            pool.orphaned.push_back(key.keycode);
         }
         // A keycode that has keysyms of its own is a real key now; one that stays empty keeps
         // the times of its last presses, which a client may still be reading.
-        if (key.lent || now.empty()) kept.push_back(key);
+        if (key.lent || now.empty()) {
+            key.borrowed = key.lent && key.borrowed;
+            kept.push_back(key);
+        }
     }
     for (int keycode = keymap.minKeycode; keycode <= keymap.maxKeycode; ++keycode) {
         const auto code = static_cast<KeyCode>(keycode);
         const bool known = std::any_of(kept.begin(), kept.end(),
                                        [&](const SpareKey& key) { return key.keycode == code; });
-        if (!known && hasNoKeysyms(keymap, code)) kept.push_back(emptyKey(code));
+        if (!known && hasNoKeysyms(keymap, code)) {
+            pool.refused.erase(code);
+            kept.push_back(emptyKey(code));
+        }
     }
     pool.keys = std::move(kept);
-    if (!dropped.empty()) {
-        XGrabServer(display);
-        forgetLoans(display, pool.record, dropped);
-        XUngrabServer(display);
-        XSync(display, False);
-    }
 }
 
 bool isSpare(const SparePool& pool, KeyCode keycode) {
@@ -358,11 +635,12 @@ void notePressed(SparePool& pool, KeyCode keycode, int level) {
 std::optional<SpareClock::time_point> sparesIdleAt(const SparePool& pool) {
     const bool lent = std::any_of(pool.keys.begin(), pool.keys.end(),
                                   [](const SpareKey& key) { return key.lent; });
-    if (!lent) return std::nullopt;
+    if (!lent && pool.orphaned.empty()) return std::nullopt;
     return pool.lastPress + spareReuseAge;
 }
 
-void restoreSpares(Display* display, SparePool& pool, const std::vector<KeyCode>& held) {
+void restoreSpares(Display* display, Keymap& keymap, SparePool& pool,
+                   const std::vector<KeyCode>& held) {
     std::vector<SpareKey*> lent;
     Clock::time_point aged{};
     for (SpareKey& key : pool.keys) {
@@ -370,20 +648,36 @@ void restoreSpares(Display* display, SparePool& pool, const std::vector<KeyCode>
         lent.push_back(&key);
         aged = std::max(aged, latestPress(key) + spareReuseAge);
     }
+    // Entries of keys another client changed go with the others.
+    std::vector<SpareKey> orphans;
+    for (KeyCode keycode : pool.orphaned) {
+        SpareKey orphan = emptyKey(keycode);
+        orphan.onServer[0] = 0xFFFFFFFF;  // holds nothing of ours: only the entry goes
+        orphans.push_back(orphan);
+    }
+    for (SpareKey& orphan : orphans) lent.push_back(&orphan);
     if (lent.empty()) return;
     sleepUntil(aged);
     // A client looks a key press up in the keymap the server has when it handles the press, not
     // when the press was made: a spare given back before the focused window has handled the
     // presses on it types nothing there (Firefox, busy drawing a script it has not shown before,
     // was seen to lag past the age). One that takes part in pings is asked; the age decides
-    // for the others.
-    activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit);
-    applyKeys(display, pool, {}, lent);
+    // for the others. Orphaned entries hold no press of ours and ask nothing.
+    if (lent.size() > orphans.size()) {
+        activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit);
+    }
+    applyKeys(display, keymap, pool, {}, lent);
+    pool.orphaned.clear();
     for (SpareKey* key : lent) {
         key->lent = false;
         key->whole = false;
         key->bound = {};
+        key->onServer = {};
     }
+    // A borrowed key has its own keysyms again: it leaves the pool.
+    pool.keys.erase(std::remove_if(pool.keys.begin(), pool.keys.end(),
+                                   [](const SpareKey& key) { return key.borrowed && !key.lent; }),
+                    pool.keys.end());
 }
 
 }  // namespace platform::x11

@@ -22,6 +22,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/x11/input/spare_record_x11.h"
@@ -51,7 +52,13 @@ struct SpareKey {
     // One keysym for every level and modifier state, for a key pressed with modifiers of a key
     // combination.
     bool whole = false;
+    // A key of the keymap with keysyms of its own, taken when no empty one is left; its keysyms
+    // go back with it.
+    bool borrowed = false;
     std::array<KeySym, spareLevels> bound{};
+    // What the server holds from this helper's last change of the key, to tell another client's
+    // change from its own.
+    std::array<KeySym, spareLevels> onServer{};
     std::array<SpareClock::time_point, spareLevels> settled{};
     std::array<SpareClock::time_point, spareLevels> lastPress{};
     bool lent = false;  // in the record on the server, and changed from its state before
@@ -60,6 +67,12 @@ struct SpareKey {
 
 struct SparePool {
     std::vector<SpareKey> keys;
+    // Keycodes another run holds, or that were not free when this one tried to claim them; they
+    // join the pool again once a new keymap shows them empty.
+    std::set<KeyCode> refused;
+    // Keycodes this helper had lent that another client changed since: their record entries go
+    // when the spares are given back.
+    std::vector<KeyCode> orphaned;
     SpareClock::time_point lastPress{};
     SpareRecord record;
     WindowPing ping;
@@ -78,17 +91,23 @@ unsigned reachableLevels(bool shiftHeld);
 // Restores what runs that ended without cleaning up left lent, and finds the spare keycodes.
 void findSpares(Display* display, Keymap& keymap, SparePool& pool);
 
+// When a spare's binding may be pressed: once it has settled, and once the last change of the
+// keymap by another client has.
+SpareClock::time_point pressableAt(const Keymap& keymap, const SpareStroke& stroke);
+
 // Binds the keysyms that no reachable level carries yet, all in one change of the keymap, on
 // levels not pressed recently (waiting for one to age when there is none) and not carrying
-// another of `keysyms`. Keys in `held` are left alone.
-void bindSpares(Display* display, SparePool& pool, const std::vector<KeySym>& keysyms,
-                unsigned reachable, const std::vector<KeyCode>& held);
+// another of `keysyms`. Keys in `held` are left alone. With fewer levels than keysyms, the first
+// ones are bound; with no key at all, keys of the keymap that are least needed are borrowed.
+void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
+                const std::vector<KeySym>& keysyms, unsigned reachable,
+                const std::vector<KeyCode>& held);
 
 std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, unsigned reachable);
 
 // A key of its own for the keysym, the same on every level, for a press with any modifiers.
-std::optional<SpareStroke> wholeSpareFor(Display* display, SparePool& pool, KeySym keysym,
-                                         const std::vector<KeyCode>& held);
+std::optional<SpareStroke> wholeSpareFor(Display* display, Keymap& keymap, SparePool& pool,
+                                         KeySym keysym, const std::vector<KeyCode>& held);
 
 // Reloads the keymap when another client has changed it, and brings the pool in line with the
 // new one: bindings it dropped are forgotten, keycodes it filled leave the pool, keycodes it left
@@ -106,6 +125,7 @@ std::optional<SpareClock::time_point> sparesIdleAt(const SparePool& pool);
 
 // Gives every lent spare not in `held` back its state from before, once its last press is old
 // enough, and removes it from the record on the server.
-void restoreSpares(Display* display, SparePool& pool, const std::vector<KeyCode>& held);
+void restoreSpares(Display* display, Keymap& keymap, SparePool& pool,
+                   const std::vector<KeyCode>& held);
 
 }  // namespace platform::x11

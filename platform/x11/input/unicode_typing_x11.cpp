@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/trace.h"
 #include "platform/x11/input/display_x11.h"
 #include "platform/x11/input/held_x11.h"
 #include "platform/x11/input/spare_idle_x11.h"
@@ -66,32 +67,66 @@ bool needsSpare(const EventSource& source, KeySym keysym, const Modifiers& held)
     return !stroke || isSpare(source.spares, stroke->keycode) || (held.shift && !stroke->shift);
 }
 
-void typeWithSpare(EventSource& source, KeySym keysym, const Modifiers& held, unsigned reachable) {
-    const std::optional<SpareStroke> spare = spareStroke(source.spares, keysym, reachable);
-    if (!spare) return;
-    if (SpareClock::now() < spare->settled) std::this_thread::sleep_until(spare->settled);
+// The presses on spares sent since the server last answered. A level's age counts from when its
+// press reached the server; one round trip for all of them, before any level is rebound and at
+// the end of the text, dates them no earlier than that, and costs no round trip per character.
+struct SparePress {
+    KeyCode keycode = 0;
+    int level = 0;
+};
+
+void notePresses(EventSource& source, std::vector<SparePress>& pressed) {
+    if (pressed.empty()) return;
+    XSync(source.display, False);
+    for (const SparePress& press : pressed) notePressed(source.spares, press.keycode, press.level);
+    pressed.clear();
+}
+
+// `rest` are the keysyms from this one to the end of the chunk: when the keysym has no level of
+// its own yet (there were fewer levels than characters, or another client took its key), they
+// are bound again, on levels whose characters have been typed.
+void typeWithSpare(EventSource& source, KeySym keysym, const Modifiers& held, unsigned reachable,
+                   const std::vector<KeySym>& rest, std::vector<SparePress>& pressed) {
+    // Another client's change of the keymap is followed, and given time to settle, before the
+    // press: a toolkit that is taking in a new keymap reads the press with whatever it holds.
+    followNewKeymap(source.display, source.keymap, source.spares);
+    std::optional<SpareStroke> spare = spareStroke(source.spares, keysym, reachable);
+    if (!spare) {
+        notePresses(source, pressed);
+        bindSpares(source.display, source.keymap, source.spares, rest, reachable, source.heldKeys);
+        spare = spareStroke(source.spares, keysym, reachable);
+    }
+    if (!spare) {
+        // Every level left carries a character still to come: this one goes first, and those
+        // are bound again when their turn comes.
+        bindSpares(source.display, source.keymap, source.spares, {keysym}, reachable,
+                   source.heldKeys);
+        spare = spareStroke(source.spares, keysym, reachable);
+    }
+    if (!spare) {
+        if (tracing()) trace("x11 spare none left: a character is not typed");
+        source.dropped = true;
+        return;
+    }
+    const SpareClock::time_point pressable = pressableAt(source.keymap, *spare);
+    if (SpareClock::now() < pressable) std::this_thread::sleep_until(pressable);
     std::vector<KeyCode> levelKeys;
     if ((spare->level & 1) && !held.shift) {
         if (const std::optional<Stroke> shift = strokeFor(source.keymap, XK_Shift_L)) {
             levelKeys.push_back(shift->keycode);
         }
     }
-    for (KeyCode key : levelKeys) pressKey(source, key);
-    pressKey(source, spare->keycode);
-    releaseKey(source, spare->keycode);
-    for (auto key = levelKeys.rbegin(); key != levelKeys.rend(); ++key) releaseKey(source, *key);
-    XSync(source.display, False);
-    notePressed(source.spares, spare->keycode, spare->level);
+    strokeKey(source, levelKeys, spare->keycode);
+    pressed.push_back({spare->keycode, spare->level});
 }
 
 void typeKeysym(EventSource& source, KeySym keysym, const Modifiers& held) {
     const std::optional<Stroke> stroke = strokeFor(source.keymap, keysym);
     const std::optional<Stroke> shift =
         stroke->shift && !held.shift ? strokeFor(source.keymap, XK_Shift_L) : std::nullopt;
-    if (shift) pressKey(source, shift->keycode);
-    pressKey(source, stroke->keycode);
-    releaseKey(source, stroke->keycode);
-    if (shift) releaseKey(source, shift->keycode);
+    std::vector<KeyCode> levelKeys;
+    if (shift) levelKeys.push_back(shift->keycode);
+    strokeKey(source, levelKeys, stroke->keycode);
 }
 
 }  // namespace
@@ -123,16 +158,22 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     // Every binding the chunk needs is made before its first character, so that they settle
     // while the characters that have a key already are typed.
     if (!unbound.empty()) {
-        bindSpares(source.display, source.spares, unbound, reachable, source.heldKeys);
+        bindSpares(source.display, source.keymap, source.spares, unbound, reachable,
+                   source.heldKeys);
     }
 
     if (held.capsLock) setCapsLock(source.display, false);
     // Keysyms are looked up in the first layout; with another one chosen, the same keycodes would
     // type that layout's characters. It is chosen again after the characters, as Caps Lock is.
     if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, 0);
+    std::vector<SparePress> pressed;
     for (std::size_t i = 0; i < keysyms.size() && !source.lost; ++i) {
         if (spare[i]) {
-            typeWithSpare(source, keysyms[i], held, reachable);
+            std::vector<KeySym> rest;
+            for (std::size_t j = i; j < keysyms.size(); ++j) {
+                if (spare[j]) rest.push_back(keysyms[j]);
+            }
+            typeWithSpare(source, keysyms[i], held, reachable, rest, pressed);
         } else {
             typeKeysym(source, keysyms[i], held);
         }
@@ -140,6 +181,7 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     if (held.capsLock) setCapsLock(source.display, true);
     if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, held.lockedGroup);
     XSync(source.display, False);
+    for (const SparePress& press : pressed) notePressed(source.spares, press.keycode, press.level);
     restoreWhenIdle(source);
 }
 

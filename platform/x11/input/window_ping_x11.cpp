@@ -55,23 +55,34 @@ bool takesPings(WindowPing& ping, Window window) {
 }
 
 // The window that takes the keyboard's events: the one the window manager names active, or,
-// without a window manager, the top-level window that holds the input focus.
+// without one, the input focus or its nearest ancestor that takes part in the protocol. The one
+// found is kept for its focus window, so that typing into the same window asks no more.
 Window focusedWindow(WindowPing& ping) {
     if (const Window active = activeWindow(ping)) return active;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(ping.display, &focus, &revert);
+    if (focus != None && focus == ping.focus) return ping.focusPinged;
     const Window root = DefaultRootWindow(ping.display);
-    while (focus != None && focus != PointerRoot && focus != root) {
-        if (takesPings(ping, focus)) return focus;
+    Window window = focus, found = None;
+    for (int depth = 0; depth < 32 && window != None && window != PointerRoot && window != root;
+         ++depth) {
+        if (takesPings(ping, window)) {
+            found = window;
+            break;
+        }
         Window parent = None, top = None;
         Window* children = nullptr;
         unsigned count = 0;
-        if (!XQueryTree(ping.display, focus, &top, &parent, &children, &count)) return None;
+        if (!XQueryTree(ping.display, window, &top, &parent, &children, &count)) return None;
         if (children) XFree(children);
-        focus = parent;
+        window = parent;
     }
-    return None;
+    if (found) {
+        ping.focus = focus;
+        ping.focusPinged = found;
+    }
+    return found;
 }
 
 bool isAnswer(const WindowPing& ping, const XEvent& event, Window window) {
@@ -89,9 +100,10 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
     const Window window = focusedWindow(ping);
     if (!window || !takesPings(ping, window)) return false;
     const Window root = DefaultRootWindow(ping.display);
-    // The answer goes to the root window for its substructure; those events are asked for only
-    // while waiting, so that no others pile up in between.
-    XSelectInput(ping.display, root, SubstructureNotifyMask);
+    // The answer goes to the root window, sent for those who watch its substructure (GTK) or its
+    // structure (Qt) besides the window manager; those events are asked for only while waiting,
+    // so that no others pile up in between.
+    XSelectInput(ping.display, root, SubstructureNotifyMask | StructureNotifyMask);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

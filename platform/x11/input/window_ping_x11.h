@@ -18,6 +18,10 @@ struct WindowPing {
     Atom protocols = 0;
     Atom ping = 0;
     long stamp = 0;
+    // The last focus window found without a window manager whose own window or ancestor takes
+    // pings, and that window.
+    Window focus = 0;
+    Window focusPinged = 0;
 };
 
 // Pings the active window (without a window manager, the top-level window with the input focus)

@@ -301,7 +301,9 @@ class InputHelper:
         self._call({"cmd": "scroll", "x": x, "y": y, "dx": dx, "dy": dy}, results.nothing)
 
     def type(self, text: str) -> None:
-        """Types the text as it stands, whatever the keyboard layout."""
+        """Types the text as it stands, whatever the keyboard layout.
+
+        Raises CommandError "text could not be typed" when some of it did not arrive."""
         check.text("text", text)
         self._call({"cmd": "type", "text": text}, results.nothing)
 

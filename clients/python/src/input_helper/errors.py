@@ -13,6 +13,7 @@ ERROR_TEXTS = (
     "unknown key combination",
     "no app with that name is installed",
     "the application could not be launched",
+    "text could not be typed",
 )
 
 # The end of the helper's standard error kept for the error of its exit.
