@@ -25,8 +25,10 @@ struct Source : platform::EventSource {
     InputMethod* inputMethod = nullptr;  // null where the compositor offers none
     // The last characters typed as keys since the last commit through the input method (a few,
     // and none after a control character or a key combination, whose effect on the text is the
-    // application's): a commit waits until the text input shows them before its cursor.
+    // application's): a commit waits until the text input shows them before its cursor, at most
+    // until the answer limit after the last of them was pressed.
     std::u32string keyedSinceCommit;
+    std::chrono::steady_clock::time_point keyedAt;
     // When the last event that sent anything began its posting; the pause after it counts from
     // there.
     std::optional<posix::MonotonicClock::time_point> postStarted;

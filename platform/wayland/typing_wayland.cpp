@@ -105,20 +105,23 @@ void noteKeyed(Source& source, char32_t point) {
         return;
     }
     keyed += point;
+    source.keyedAt = std::chrono::steady_clock::now();
     if (keyed.size() > keyedKept) keyed.erase(0, keyed.size() - keyedKept);
 }
 
 // A client may insert a commit ahead of keys that came before it: GTK applies a commit as it
 // reads it, and a key only once its main loop takes it from the queue. So a commit after keys
-// waits, within the answer limit, until the text input shows their text before its cursor; one
-// that does not tell its text (Chromium) takes both in order and is not waited for.
+// waits, up to the answer limit after the last key, until the text input shows their text before
+// its cursor; one that does not tell its text (Chromium) takes both in order and is not waited
+// for.
 void commitAfterKeys(Source& source, const std::string& text) {
     InputMethod& method = *source.inputMethod;
     if (!source.keyedSinceCommit.empty()) {
         std::string keyed;
         for (const char32_t point : source.keyedSinceCommit) appendUtf8(keyed, point);
         flush(*source.connection);
-        const auto deadline = std::chrono::steady_clock::now() + answerLimit;
+        // Keys typed long before, by an earlier command, are shown by now or never will be.
+        const auto deadline = source.keyedAt + answerLimit;
         while (!showsBeforeCursor(method, keyed) && readyForText(method) &&
                std::chrono::steady_clock::now() < deadline &&
                awaitEvents(*source.connection, deadline)) {
