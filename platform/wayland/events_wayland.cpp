@@ -144,6 +144,7 @@ bool deliverPosted() {
     }
     source->stalled = false;
     source->lostText = false;
+    source->keyedInCommand = false;
     return delivered;
 }
 

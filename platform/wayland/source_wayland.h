@@ -26,9 +26,12 @@ struct Source : platform::EventSource {
     // The last characters typed as keys since the last commit through the input method (a few,
     // and none after a control character or a key combination, whose effect on the text is the
     // application's): a commit waits until the text input shows them before its cursor, at most
-    // until the answer limit after the last of them was pressed.
+    // until the answer limit after the last of them was pressed. A command's first key starts
+    // them anew: the client takes keys in order, so once it shows the new ones it has taken the
+    // earlier ones too, whatever the application did to its text between the commands.
     std::u32string keyedSinceCommit;
     std::chrono::steady_clock::time_point keyedAt;
+    bool keyedInCommand = false;
     // When the last event that sent anything began its posting; the pause after it counts from
     // there.
     std::optional<posix::MonotonicClock::time_point> postStarted;

@@ -100,6 +100,8 @@ constexpr std::size_t keyedKept = 4;
 
 void noteKeyed(Source& source, char32_t point) {
     std::u32string& keyed = source.keyedSinceCommit;
+    if (!source.keyedInCommand) keyed.clear();
+    source.keyedInCommand = true;
     if (point < 0x20 || point == 0x7F) {
         keyed.clear();
         return;
@@ -127,7 +129,11 @@ void commitAfterKeys(Source& source, const std::string& text) {
                awaitEvents(*source.connection, deadline)) {
         }
         if (!showsBeforeCursor(method, keyed) && tracing()) {
-            trace("wayland typing: the text input did not show the keys before a commit");
+            std::string line =
+                "wayland typing: the text input did not show the keys before a commit";
+            if (tracingText())
+                line += " keys=" + traceWord(keyed) + " shown=" + traceWord(method.beforeCursor);
+            trace(line);
         }
     }
     source.keyedSinceCommit.clear();
