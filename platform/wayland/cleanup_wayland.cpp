@@ -1,5 +1,6 @@
 // Nothing stays pressed when the helper ends: at exit, and on SIGTERM, SIGINT and SIGHUP, every
-// key, modifier and button it holds is released before it goes.
+// key, modifier and button it holds is released, and the seat's input method given back, before
+// it goes.
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +18,8 @@ Source* endingSource = nullptr;
 void release(Source& source) {
     if (source.connection->lost) return;
     releaseEverything(source);
+    // The seat is free for another input method at once, not only when the connection closes.
+    giveBackInputMethod(source);
     roundtrip(*source.connection);
 }
 

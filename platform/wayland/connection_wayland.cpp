@@ -258,15 +258,24 @@ bool stillThere(Connection& c) {
     return !c.lost;
 }
 
-void readWhileIdle(Connection& c) {
-    std::thread([&c] {
+void readWhileIdle(Connection& c, IdleWork whileIdle) {
+    std::thread([&c, whileIdle = std::move(whileIdle)] {
         pollfd socket{wl_display_get_fd(c.display), POLLIN, 0};
+        std::optional<std::chrono::steady_clock::time_point> next;
         for (;;) {
-            if (poll(&socket, 1, -1) < 0 && errno != EINTR) return;
+            int wait = -1;
+            if (next) {
+                using std::chrono::milliseconds;
+                const auto left = *next - std::chrono::steady_clock::now();
+                wait = static_cast<int>(
+                    std::max<int64_t>(std::chrono::ceil<milliseconds>(left).count(), 0));
+            }
+            if (poll(&socket, 1, wait) < 0 && errno != EINTR) return;
             // A command holding the connection reads for itself; the events wait meanwhile.
             std::unique_lock<std::timed_mutex> lock{connectionLock(), std::defer_lock};
             if (!lock.try_lock_for(std::chrono::milliseconds{50})) continue;
             if (!stillThere(c)) return;
+            next = whileIdle();
         }
     }).detach();
 }

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 struct wl_display;
@@ -74,8 +76,11 @@ bool stillThere(Connection& connection);
 // Reads and handles what the compositor sends while no command does, on a thread of its own
 // under the connection lock, for the life of the process. A client that leaves its socket
 // unread is cut off once the compositor's buffer for it is full: a text input tells the seat's
-// input method its surrounding text at every key the user types.
-void readWhileIdle(Connection& connection);
+// input method its surrounding text at every key the user types. `whileIdle` runs there too,
+// after each read and at the time it last answered, which is when it asks to run next (none:
+// only after a read).
+using IdleWork = std::function<std::optional<std::chrono::steady_clock::time_point>()>;
+void readWhileIdle(Connection& connection, IdleWork whileIdle);
 
 // The box around every output, in the compositor's logical space.
 struct Layout {

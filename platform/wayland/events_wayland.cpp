@@ -104,11 +104,8 @@ Source* openedSource() {
         source->connection = &c;
         source->keyboard = keyboard;
         source->pointer = createPointer(c);
-        // Made once for the life of the helper: the compositor tells it from then on whether
-        // the focused window has a text input to commit to.
-        source->inputMethod = createInputMethod(c);
         roundtrip(c);
-        readWhileIdle(c);
+        readWhileIdle(c, [source] { return giveBackInputMethodWhenIdle(*source); });
         source->devicesSettled = posix::MonotonicClock::now() + devicesSettle;
         cleanUpAtEnd(*source);
         return source;

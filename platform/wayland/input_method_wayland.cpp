@@ -76,6 +76,12 @@ InputMethod* createInputMethod(Connection& connection) {
     return method;
 }
 
+void destroyInputMethod(InputMethod* method) {
+    zwp_input_method_v2_destroy(method->object);
+    delete method;
+    if (tracing()) trace("wayland input method: given back");
+}
+
 bool readyForText(const InputMethod& method) { return method.active && !method.unavailable; }
 
 bool showsBeforeCursor(const InputMethod& method, const std::string& typed) {

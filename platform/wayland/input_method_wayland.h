@@ -3,6 +3,7 @@
 // past U+FFFF typed as a key arrives as another one; committed as text it arrives as it is.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -34,10 +35,23 @@ struct InputMethod {
     // nobody.
     unsigned commitsUnchecked = 0;
     bool interrupted = false;
+    // When text was last typed while the helper held it: it is given back once that lies
+    // `inputMethodIdle` back.
+    std::chrono::steady_clock::time_point usedAt;
 };
+
+// How long the helper holds the seat's input method after the last text it typed. A seat has one
+// input method, so while the helper holds it one the user starts (fcitx5, IBus) is refused. Asking
+// again costs a wait for the text input's answer, up to the answer limit when no text input
+// answers: holding it as long as that keeps the cost of asking again at most half of the time
+// held, and a command's chunks (paced much closer) share one.
+constexpr std::chrono::milliseconds inputMethodIdle = answerLimit;
 
 // Asks the compositor to make the helper the seat's input method; null when it offers none.
 InputMethod* createInputMethod(Connection& connection);
+
+// Gives the seat's input method back, so another one can take the seat; the caller flushes.
+void destroyInputMethod(InputMethod* method);
 
 // Whether a commit now goes to a text input: the helper has read what the compositor sent
 // (the caller reads it first) and the last state it applied had one active.

@@ -22,7 +22,8 @@ struct Source : platform::EventSource {
     Connection* connection = nullptr;
     Keyboard* keyboard = nullptr;
     Pointer* pointer = nullptr;
-    InputMethod* inputMethod = nullptr;  // null where the compositor offers none
+    // The seat's input method, held only from a text past U+FFFF until typing has been idle.
+    InputMethod* inputMethod = nullptr;
     // The last characters typed as keys since the last commit through the input method (a few,
     // and none after a control character or a key combination, whose effect on the text is the
     // application's): a commit waits until the text input shows them before its cursor, at most
@@ -59,6 +60,14 @@ bool deliver(Source& source);
 // through the input method instead, in their place among the keys. Answers whether the keymap
 // changed.
 bool typeUnits(Source& source, const char16_t* units, std::size_t count);
+
+// Gives the seat's input method back once typing has been idle for `inputMethodIdle`, so another
+// one can take the seat; answers when to look again (none while it is not held). The caller holds
+// the connection lock.
+std::optional<std::chrono::steady_clock::time_point> giveBackInputMethodWhenIdle(Source& source);
+
+// Gives the seat's input method back now, if the helper holds it.
+void giveBackInputMethod(Source& source);
 
 // Releases everything the helper holds: keys, modifiers, buttons.
 void releaseEverything(Source& source);

@@ -6,6 +6,7 @@
 // some clients (Chromium). The compositor relays keys and commits to a client in the order the
 // helper sent them, so the text keeps its order.
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -61,10 +62,37 @@ struct Key {
 };
 using Step = std::variant<Key, std::string>;
 
-// Whether a commit would reach a text input now, by what the compositor has sent so far.
+// Takes the seat's input method for a text that needs it. A text input hears of it only once it
+// exists (sway tells the focused one then), so its answer is awaited, up to the answer limit: a
+// window with no text input never answers, and its text goes as keys. Another input method that
+// has the seat makes the compositor refuse at once.
+void holdInputMethod(Source& source) {
+    Connection& c = *source.connection;
+    source.inputMethod = createInputMethod(c);
+    if (!source.inputMethod) return;
+    const InputMethod& method = *source.inputMethod;
+    flush(c);
+    const auto deadline = std::chrono::steady_clock::now() + answerLimit;
+    while (!method.active && !method.unavailable && std::chrono::steady_clock::now() < deadline &&
+           awaitEvents(c, deadline)) {
+    }
+    if (tracing() && !method.active && !method.unavailable) {
+        trace("wayland input method: no text input answered");
+    }
+}
+
+// Whether a commit would reach a text input now, by what the compositor has sent so far. The
+// input method, refused or not, is kept until typing has been idle: the next chunks do not ask
+// again.
 bool textInputActive(Source& source) {
-    if (!source.inputMethod) return false;
-    stillThere(*source.connection);
+    if (source.connection->lost || !source.connection->inputMethods) return false;
+    if (source.inputMethod) {
+        stillThere(*source.connection);
+    } else {
+        holdInputMethod(source);
+        if (!source.inputMethod) return false;
+    }
+    source.inputMethod->usedAt = std::chrono::steady_clock::now();
     return !source.connection->lost && readyForText(*source.inputMethod);
 }
 
@@ -170,8 +198,30 @@ bool bindKeys(Source& source, const std::vector<xkb_keysym_t>& keysyms) {
 
 }  // namespace
 
+std::optional<std::chrono::steady_clock::time_point> giveBackInputMethodWhenIdle(Source& source) {
+    InputMethod* method = source.inputMethod;
+    if (!method) return std::nullopt;
+    const auto idleAt = method->usedAt + inputMethodIdle;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < idleAt) return idleAt;
+    // A commit the command's end has not yet checked needs the input method until then.
+    if (method->commitsUnchecked > 0 || method->interrupted) {
+        return now + std::chrono::milliseconds{100};
+    }
+    giveBackInputMethod(source);
+    flush(*source.connection);
+    return std::nullopt;
+}
+
+void giveBackInputMethod(Source& source) {
+    if (!source.inputMethod) return;
+    destroyInputMethod(source.inputMethod);
+    source.inputMethod = nullptr;
+}
+
 bool typeUnits(Source& source, const char16_t* units, std::size_t count) {
     Keyboard& keyboard = *source.keyboard;
+    if (source.inputMethod) source.inputMethod->usedAt = std::chrono::steady_clock::now();
     const std::vector<Step> steps = stepsFor(source, codePoints(units, count));
     std::vector<xkb_keysym_t> keysyms;
     for (const Step& step : steps) {

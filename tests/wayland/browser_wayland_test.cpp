@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "scratch_folder.h"
 #include "start_again.h"
 #include "typing_texts.h"
 #include "wayland_fixture.h"
@@ -127,6 +128,29 @@ TEST_F(BrowserWaylandTest, CharactersPastSixteenBitsArriveExactlyThroughTheInput
         }
         EXPECT_EQ(helper->finish(), 0);
     }
+}
+
+// The helper takes the seat's input method for a text past U+FFFF and gives it back once idle,
+// so that another input method gets the seat; once that has gone, the next text takes it again,
+// and the page's text input is activated for it anew.
+TEST_F(BrowserWaylandTest, TheInputMethodGivenBackWhenIdleIsTakenAgainForTheNextText) {
+    support::ScratchFolder data;
+    const std::string trace = (data / "trace").string();
+    auto helper = startHelper({{"INPUT_HELPER_TRACE", trace}});
+    ASSERT_NO_FATAL_FAILURE(startBrowser());
+    ASSERT_TRUE(waitForKeys(*helper));
+    const std::string text = support::typingText("emoji").text;
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(typed(*helper), text) << "the first time";
+    ASSERT_TRUE(waitForInputMethodGivenBack(trace));
+    auto other = startInputMethod();
+    EXPECT_EQ(other->readLine(), R"("available")");
+    EXPECT_EQ(other->finish(), 0);
+    for (const Text& t : beyondSixteenBits) {
+        perform(*helper, {{"cmd", "type"}, {"text", t.text}});
+        EXPECT_EQ(typed(*helper), t.text) << t.name << " after the other input method went";
+    }
+    EXPECT_EQ(helper->finish(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "scratch_folder.h"
 #include "start_again.h"
 #include "typing_texts.h"
 #include "wait_until.h"
@@ -233,20 +234,27 @@ TEST_F(TypingWaylandTest, GtkTextViewReceivesExactlyTheText) {
     }
 }
 
-// GTK 4's text view has a text input, so the characters past U+FFFF go to it as commits among
-// the keys; it applies a commit as it reads it, ahead of keys still queued, unless the helper
-// waits for the keys to show.
-TEST_F(TypingWaylandTest, Gtk4TextViewReceivesExactlyTheTextPastSixteenBitsToo) {
+// The GNOME suite's GTK 4 text view, mapped on sway.
+std::unique_ptr<support::ChildProcess> startGtk4Probe(support::SwaySession& session) {
     std::unique_ptr<support::ChildProcess> probe;
     const bool up = support::startAgainUntilUp("the GTK 4 probe", [&] {
-        support::EnvironmentChanges environment = session_->clientEnvironment();
+        support::EnvironmentChanges environment = session.clientEnvironment();
         environment["NO_AT_BRIDGE"] = "1";
         probe = std::make_unique<support::ChildProcess>(
             std::vector<std::string>{"/usr/bin/python3", GTK4_PROBE_PATH, "org.example.Probe4"},
             environment);
         return probe->readLine() == R"("ready")";
     });
-    ASSERT_TRUE(up) << "the GTK 4 probe never said it was ready";
+    EXPECT_TRUE(up) << "the GTK 4 probe never said it was ready";
+    return up ? std::move(probe) : nullptr;
+}
+
+// GTK 4's text view has a text input, so the characters past U+FFFF go to it as commits among
+// the keys; it applies a commit as it reads it, ahead of keys still queued, unless the helper
+// waits for the keys to show.
+TEST_F(TypingWaylandTest, Gtk4TextViewReceivesExactlyTheTextPastSixteenBitsToo) {
+    std::unique_ptr<support::ChildProcess> probe = startGtk4Probe(*session_);
+    ASSERT_TRUE(probe);
     for (int run = 0; run < 2; ++run) {
         auto helper = startHelper();
         ASSERT_TRUE(waitForFocus(*probe));
@@ -260,14 +268,47 @@ TEST_F(TypingWaylandTest, Gtk4TextViewReceivesExactlyTheTextPastSixteenBitsToo) 
     }
 }
 
-// The first helper is the seat's input method and waits idle while a second one types a long
-// paragraph into the text view, whose text input tells the input method the text around its
-// cursor at every key: megabytes the idle helper must read as they come, or the compositor cuts
-// it off once its buffer for it is full. It then still types, past U+FFFF too.
+// The helper holds the seat's input method only while it types past U+FFFF: once idle it gives
+// it back, and an input method the user starts then gets the seat. Typing past U+FFFF while that
+// one has it goes as keys, which GTK reads whole; once it has gone, the helper takes the seat
+// again, and at its end it gives it back too.
+TEST_F(TypingWaylandTest, AnotherInputMethodTakesTheSeatOnceTheHelperHasBeenIdle) {
+    support::ScratchFolder data;
+    const std::string trace = (data / "trace").string();
+    std::unique_ptr<support::ChildProcess> probe = startGtk4Probe(*session_);
+    ASSERT_TRUE(probe);
+    auto helper = startHelper({{"INPUT_HELPER_TRACE", trace}});
+    ASSERT_TRUE(waitForFocus(*probe));
+    const std::string text = support::typingText("emoji").text;
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(askProbe(*probe, "text"), text);
+    ASSERT_TRUE(waitForInputMethodGivenBack(trace));
+
+    auto other = startInputMethod();
+    EXPECT_EQ(other->readLine(), R"("available")");
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(askProbe(*probe, "text"), text) << "while another input method has the seat";
+    EXPECT_EQ(other->finish(), 0);
+
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(askProbe(*probe, "text"), text) << "after the other input method went";
+    EXPECT_EQ(helper->finish(), 0);
+    auto after = startInputMethod();
+    EXPECT_EQ(after->readLine(), R"("available")") << "after the helper ended";
+    EXPECT_EQ(after->finish(), 0);
+}
+
+// The first helper has just typed past U+FFFF, so it holds the seat's input method, and waits
+// idle while a second one types a long paragraph into the text view, whose text input tells the
+// input method the text around its cursor at every key: megabytes the idle helper must read as
+// they come, until it gives the input method back, or the compositor cuts it off once its buffer
+// for it is full. It then still types, past U+FFFF too.
 TEST_F(TypingWaylandTest, AnIdleHelperStaysConnectedWhileAnotherTypesALongParagraph) {
     auto probe = startProbe("org.example.Probe");
     auto idle = startHelper();
     ASSERT_TRUE(waitForFocus(*probe));
+    perform(*idle, {{"cmd", "type"}, {"text", "\U0001F600"}});
+    EXPECT_EQ(askProbe(*probe, "text"), "\U0001F600");
     auto other = startHelper();
     std::string paragraph;
     for (int i = 0; i < 3000; ++i) paragraph += static_cast<char>('a' + i % 26);

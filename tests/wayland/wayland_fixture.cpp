@@ -1,5 +1,8 @@
 #include "wayland_fixture.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "start_again.h"
 #include "wait_until.h"
 
@@ -73,5 +76,21 @@ bool WaylandTest::waitForExactPlaces(support::ChildProcess& helper, support::Chi
         const json events = askProbe(probe, "events");
         return events.is_array() && !events.empty() && events.back()[0] != "press" &&
                events.back()[1] == x && events.back()[2] == 3;
+    });
+}
+
+std::unique_ptr<support::ChildProcess> WaylandTest::startInputMethod() {
+    auto method = std::make_unique<support::ChildProcess>(
+        std::vector<std::string>{INPUT_METHOD_PROBE_PATH}, session_->clientEnvironment());
+    EXPECT_TRUE(method->started());
+    return method;
+}
+
+bool WaylandTest::waitForInputMethodGivenBack(const std::string& trace) {
+    return support::waitUntil([&] {
+        std::ifstream file{trace};
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str().find("wayland input method: given back") != std::string::npos;
     });
 }

@@ -35,5 +35,12 @@ protected:
     // window's place, and points land off by its margin.
     bool waitForExactPlaces(support::ChildProcess& helper, support::ChildProcess& probe);
 
+    // Another input method asking for the seat's, as one the user starts would: it tells whether
+    // it got it ("available") or another one has the seat ("unavailable"), and holds what it got
+    // until it is finished.
+    std::unique_ptr<support::ChildProcess> startInputMethod();
+    // Waits until the helper tracing to `trace` has given the seat's input method back.
+    bool waitForInputMethodGivenBack(const std::string& trace);
+
     std::unique_ptr<support::SwaySession> session_;
 };
