@@ -288,6 +288,7 @@ TEST_F(TypingWaylandTest, AnotherInputMethodTakesTheSeatOnceTheHelperHasBeenIdle
     EXPECT_EQ(other->readLine(), R"("available")");
     perform(*helper, {{"cmd", "type"}, {"text", text}});
     EXPECT_EQ(askProbe(*probe, "text"), text) << "while another input method has the seat";
+    EXPECT_TRUE(traced(trace, "wayland input method: another one has the seat"));
     EXPECT_EQ(other->finish(), 0);
 
     perform(*helper, {{"cmd", "type"}, {"text", text}});

@@ -86,11 +86,13 @@ std::unique_ptr<support::ChildProcess> WaylandTest::startInputMethod() {
     return method;
 }
 
+bool WaylandTest::traced(const std::string& trace, const std::string& line) {
+    std::ifstream file{trace};
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str().find(line) != std::string::npos;
+}
+
 bool WaylandTest::waitForInputMethodGivenBack(const std::string& trace) {
-    return support::waitUntil([&] {
-        std::ifstream file{trace};
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str().find("wayland input method: given back") != std::string::npos;
-    });
+    return support::waitUntil([&] { return traced(trace, "wayland input method: given back"); });
 }

@@ -39,6 +39,8 @@ protected:
     // it got it ("available") or another one has the seat ("unavailable"), and holds what it got
     // until it is finished.
     std::unique_ptr<support::ChildProcess> startInputMethod();
+    // Whether the helper tracing to `trace` has written `line` there.
+    static bool traced(const std::string& trace, const std::string& line);
     // Waits until the helper tracing to `trace` has given the seat's input method back.
     bool waitForInputMethodGivenBack(const std::string& trace);
 
