@@ -4,7 +4,9 @@ to wtype typing the same text on the same compositor.
 
 Usage: wayland_end_to_end.py HELPER [REPEATS]   (HELPER: build/input-helper)
 "emoji, committed" is text wholly past U+FFFF, which the helper commits through its input
-method while the text view's text input is active. "Above pauses" is the median time from writing a request to reading its reply, less the fixed
+method while the text view's text input is active; "taken anew" types it each time after the
+helper gave its input method back for being idle, so each command asks for it again and waits for
+the text input to answer. "Above pauses" is the median time from writing a request to reading its reply, less the fixed
 pauses the command takes by design. Typed text is read back from a GTK text view and must be
 exactly what was sent. "new keys" starts a fresh helper for each sample, so that every chunk
 of the text adds keys to its keymap (each sample after the 100 ms a new helper gives clients to
@@ -104,6 +106,10 @@ class Probe(Lines):
         raise RuntimeError("the probe never took the keyboard focus")
 
 
+# How long the helper holds the seat's input method after it last typed, in seconds.
+IDLE_GIVE_BACK = 1.0
+
+
 def main():
     binary = sys.argv[1]
     repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 10
@@ -139,6 +145,14 @@ def main():
                 samples.append(helper.timed({"cmd": "type", "text": text}))
                 right += probe.text() == text
             row(f'helper "type" 160 units {name}', 80, samples, f"{right}/{repeats} exact")
+        # Each time after the helper gave the seat's input method back: it asks for it again and
+        # waits for the text input to answer before the first commit.
+        samples, right = [], 0
+        for _ in range(repeats):
+            time.sleep(IDLE_GIVE_BACK + 0.3)
+            samples.append(helper.timed({"cmd": "type", "text": EMOJI}))
+            right += probe.text() == EMOJI
+        row('helper "type" 160 units emoji, taken anew', 80, samples, f"{right}/{repeats} exact")
         helper.close()
 
         for name, text in (("outside US", OUTSIDE), ("ASCII", ASCII), ("emoji", EMOJI)):
