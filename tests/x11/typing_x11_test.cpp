@@ -157,6 +157,28 @@ TEST_F(TypingX11Test, SpareKeycodesCarryTwoCharactersEach) {
     EXPECT_EQ(keymap(), before);
 }
 
+// The keys of a whole text that fits on the spares are bound before its first press, so that
+// their wait to settle comes once: no change of the keymap comes between two of its presses.
+// Three chunks, of 32 letters outside the keymap (16 spares) and 16 of them again.
+TEST_F(TypingX11Test, BindsTheKeysOfTheWholeTextBeforeItsFirstPress) {
+    const std::string letters = distinctLetters().substr(0, 2 * 32);
+    const std::string text = letters + letters.substr(0, 2 * 16);
+    TextWindow window{server_->display()};
+    ASSERT_TRUE(window.ready());
+    auto helper = startHelper();
+    perform(*helper, {{"cmd", "type"}, {"text", text}});
+    window.settle();
+    EXPECT_EQ(window.text(), text);
+    const std::size_t presses = window.keys().size();
+    const std::vector<std::size_t> changes = window.mappingChangesAfter();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.front(), 0u);
+    for (const std::size_t after : changes) {
+        // The spares given back once the helper is idle come after the last press.
+        EXPECT_TRUE(after == 0 || after == presses) << "after " << after << " of " << presses;
+    }
+}
+
 // While the helper waits for its next request, other clients find the spare keycodes empty.
 TEST_F(TypingX11Test, GivesTheSpareKeycodesBackWhenIdle) {
     const std::string before = keymap();

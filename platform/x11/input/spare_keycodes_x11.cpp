@@ -445,6 +445,14 @@ void dropKeys(SparePool& pool, const std::vector<KeyCode>& keycodes) {
                     pool.keys.end());
 }
 
+// When the level may be bound again: at once when it is free, else once its last press has
+// aged.
+Clock::time_point reusableAt(const SpareKey& key, int level) {
+    const auto at = static_cast<std::size_t>(level);
+    if (key.bound[at] == NoSymbol) return Clock::time_point{};
+    return key.lastPress[at] + spareReuseAge;
+}
+
 bool hasUsableKey(const SparePool& pool, const std::vector<KeyCode>& held) {
     return std::any_of(pool.keys.begin(), pool.keys.end(), [&](const SpareKey& key) {
         return !key.whole && !isHeld(held, key.keycode);
@@ -455,7 +463,7 @@ bool hasUsableKey(const SparePool& pool, const std::vector<KeyCode>& held) {
 
 void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
                 const std::vector<KeySym>& keysyms, unsigned reachable,
-                const std::vector<KeyCode>& held) {
+                const std::vector<KeyCode>& held, std::size_t needed) {
     struct Slot {
         SpareKey* key;
         int level;
@@ -484,22 +492,26 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
             return a.key->lastPress[la] < b.key->lastPress[lb];
         };
         Clock::time_point aged{};
+        const Clock::time_point now = Clock::now();
         std::vector<SpareKey*> changed;
         std::set<KeySym> wanted;
         bool unbound = false;
-        for (KeySym keysym : keysyms) {
+        for (std::size_t i = 0; i < keysyms.size(); ++i) {
+            const KeySym keysym = keysyms[i];
             if (spareStroke(pool, keysym, reachable) || !wanted.insert(keysym).second) continue;
+            const bool ahead = i >= needed;
             std::optional<Slot> best;
             for (SpareKey& key : pool.keys) {
                 if (key.whole || isHeld(held, key.keycode)) continue;
                 for (int level = 0; level < spareLevels; ++level) {
                     if (!(reachable & (1u << level)) || isTaken(key, level)) continue;
+                    if (ahead && reusableAt(key, level) > std::max(aged, now)) continue;
                     const Slot slot{&key, level};
                     if (!best || better(slot, *best)) best = slot;
                 }
             }
             if (!best) {
-                unbound = true;
+                unbound = unbound || !ahead;
                 continue;
             }
             const auto level = static_cast<std::size_t>(best->level);

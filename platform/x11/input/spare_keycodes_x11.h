@@ -21,6 +21,8 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
@@ -99,9 +101,12 @@ SpareClock::time_point pressableAt(const Keymap& keymap, const SpareStroke& stro
 // levels not pressed recently (waiting for one to age when there is none) and not carrying
 // another of `keysyms`. Keys in `held` are left alone. With fewer levels than keysyms, the first
 // ones are bound; with no key at all, keys of the keymap that are least needed are borrowed.
+// Only the first `needed` keysyms are typed now; the others are bound ahead, on levels that are
+// free or that age no later than the ones the first need (now, when they need none), so that
+// binding ahead never makes a press wait longer.
 void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
                 const std::vector<KeySym>& keysyms, unsigned reachable,
-                const std::vector<KeyCode>& held);
+                const std::vector<KeyCode>& held, std::size_t needed = SIZE_MAX);
 
 std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, unsigned reachable);
 
