@@ -36,9 +36,8 @@ std::string foreseeLine(const std::u16string& units) {
 // key 0, both carrying the chunk's units, then the pause.
 Log chunk(const std::u16string& text, std::size_t at, std::size_t count) {
     const std::u16string units = text.substr(at, count);
-    return {foreseeLine(text.substr(at)), "key 0 down", unicodeLine(units), "post",
-            "key 0 up",                   unicodeLine(units), "post",       "sleep 8000",
-            "release",                    "release"};
+    return {foreseeLine(text.substr(at)), "key 0 down", unicodeLine(units), "post",    "key 0 up",
+            unicodeLine(units),           "post",       "sleep 8000",       "release", "release"};
 }
 
 TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
@@ -139,8 +138,8 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
 TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {
     fake.failCreation = true;
     typeText("hi");
-    EXPECT_EQ(fake.log, (Log{"foresee 0068 0069", "key 0 down", "key 0 up", "sleep 8000",
-                             "deliverPosted"}));
+    EXPECT_EQ(fake.log,
+              (Log{"foresee 0068 0069", "key 0 down", "key 0 up", "sleep 8000", "deliverPosted"}));
 }
 
 TEST_F(TypingTest, AnswersWhetherTheSystemTookEveryEvent) {
