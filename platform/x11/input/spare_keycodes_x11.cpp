@@ -427,10 +427,13 @@ namespace {
 // application typed into has handled its last press, which it tells when it answers a ping; the
 // ping is given no longer than the age, and an application that does not answer pings, or does
 // not answer in time, is given the age alone.
-void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
+// True when the application answered.
+bool waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now());
-    if (left.count() <= 0) return;
-    if (!activeWindowCaughtUp(pool.ping, DisplayString(display), left)) sleepUntil(aged);
+    if (left.count() <= 0) return false;
+    if (activeWindowCaughtUp(pool.ping, DisplayString(display), left)) return true;
+    sleepUntil(aged);
+    return false;
 }
 
 // Takes the keys out of the pool: they are another's, or no longer empty.
@@ -496,32 +499,69 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
         std::vector<SpareKey*> changed;
         std::set<KeySym> wanted;
         bool unbound = false;
-        for (std::size_t i = 0; i < keysyms.size(); ++i) {
-            const KeySym keysym = keysyms[i];
-            if (spareStroke(pool, keysym, reachable) || !wanted.insert(keysym).second) continue;
-            const bool ahead = i >= needed;
+        // The best level for a keysym among those `allowed` lets it take.
+        auto bestSlot = [&](auto allowed) {
             std::optional<Slot> best;
             for (SpareKey& key : pool.keys) {
                 if (key.whole || isHeld(held, key.keycode)) continue;
                 for (int level = 0; level < spareLevels; ++level) {
                     if (!(reachable & (1u << level)) || isTaken(key, level)) continue;
-                    if (ahead && reusableAt(key, level) > std::max(aged, now)) continue;
+                    if (!allowed(key, level)) continue;
                     const Slot slot{&key, level};
                     if (!best || better(slot, *best)) best = slot;
                 }
             }
-            if (!best) {
-                unbound = unbound || !ahead;
-                continue;
+            return best;
+        };
+        auto take = [&](const Slot& slot, KeySym keysym) {
+            const auto level = static_cast<std::size_t>(slot.level);
+            if (slot.key->bound[level] != NoSymbol) {
+                aged = std::max(aged, slot.key->lastPress[level] + spareReuseAge);
             }
-            const auto level = static_cast<std::size_t>(best->level);
-            if (best->key->bound[level] != NoSymbol) {
-                aged = std::max(aged, best->key->lastPress[level] + spareReuseAge);
+            slot.key->bound[level] = keysym;
+            taken.push_back(slot);
+            if (std::find(changed.begin(), changed.end(), slot.key) == changed.end()) {
+                changed.push_back(slot.key);
             }
-            best->key->bound[level] = keysym;
-            taken.push_back(*best);
-            if (std::find(changed.begin(), changed.end(), best->key) == changed.end()) {
-                changed.push_back(best->key);
+        };
+        auto anyLevel = [](const SpareKey&, int) { return true; };
+        auto toBind = [&](KeySym keysym) {
+            return !spareStroke(pool, keysym, reachable) && wanted.insert(keysym).second;
+        };
+        const std::size_t own = std::min(needed, keysyms.size());
+        for (std::size_t i = 0; i < own; ++i) {
+            if (!toBind(keysyms[i])) continue;
+            if (const std::optional<Slot> best = bestSlot(anyLevel)) {
+                take(*best, keysyms[i]);
+            } else {
+                unbound = true;
+            }
+        }
+        // An application that answers a ping has handled every press before it: then any level
+        // may be rebound, for the characters to come too. Without an answer they take only
+        // levels that are free or have aged by the time the own characters' levels have.
+        bool caughtUp = aged > now && waitUntilAged(display, pool, aged);
+        const Clock::time_point agedBy = std::max(aged, now);
+        auto agedInTime = [&](const SpareKey& key, int level) {
+            return caughtUp || reusableAt(key, level) <= agedBy;
+        };
+        std::vector<KeySym> later;
+        for (std::size_t i = own; i < keysyms.size(); ++i) {
+            if (!toBind(keysyms[i])) continue;
+            if (const std::optional<Slot> best = bestSlot(agedInTime)) {
+                take(*best, keysyms[i]);
+            } else {
+                later.push_back(keysyms[i]);
+            }
+        }
+        // A character to come that finds no level yet asks the ping once, for no longer than a
+        // binding takes to settle: less than its own chunk would wait for one.
+        if (!later.empty() && aged <= now && bestSlot(anyLevel) &&
+            activeWindowCaughtUp(pool.ping, DisplayString(display),
+                                 std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     spareSettleTime))) {
+            for (KeySym keysym : later) {
+                if (const std::optional<Slot> best = bestSlot(anyLevel)) take(*best, keysym);
             }
         }
         if (changed.empty()) {
@@ -538,7 +578,6 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
             }
             continue;
         }
-        waitUntilAged(display, pool, aged);
         const std::vector<KeyCode> refused = applyKeys(display, keymap, pool, changed, {});
         const Clock::time_point settled = Clock::now() + spareSettleTime;
         for (const Slot& slot : taken) {

@@ -17,8 +17,11 @@ namespace platform::x11 {
 
 namespace {
 
-// How far ahead of a part of a text its bindings are made: sixteen parts of sixteen units.
-constexpr std::size_t foreseenUnits = 256;
+// How far ahead of a part of a text its bindings are made: about the part after it. The part
+// after binds the one after that while the first settle, so each binding settles while the part
+// before it is typed; binding further ahead would take more spares at once from other helpers
+// on the display, and rebind more of them before their characters came.
+constexpr std::size_t foreseenUnits = 32;
 
 bool isHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -156,8 +159,6 @@ std::vector<KeySym> keysymsOf(const char16_t* units, std::size_t count) {
 void foreseeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     followNewKeymap(source.display, source.keymap, source.spares);
     const Modifiers held = currentModifiers(source.display);
-    // A text far longer than the spares can hold is looked at no further than a stretch ahead,
-    // so that each part of it costs the same.
     const std::vector<KeySym> keysyms = keysymsOf(units, std::min(count, foreseenUnits));
     const std::size_t levels = spareLevels * source.spares.keys.size();
     source.upcoming.clear();
