@@ -157,10 +157,11 @@ TEST_F(TypingX11Test, SpareKeycodesCarryTwoCharactersEach) {
     EXPECT_EQ(keymap(), before);
 }
 
-// The keys of a whole text that fits on the spares are bound before its first press, so that
-// their wait to settle comes once: no change of the keymap comes between two of its presses.
-// Three chunks, of 32 letters outside the keymap (16 spares) and 16 of them again.
-TEST_F(TypingX11Test, BindsTheKeysOfTheWholeTextBeforeItsFirstPress) {
+// A chunk's keys are bound along with those of the chunk after it, so that they settle while
+// the first is typed. Three chunks: 32 letters outside the keymap (16 spares), then 16 of them
+// again. Every binding comes before the first press: no change of the keymap comes between two
+// of the text's presses.
+TEST_F(TypingX11Test, BindsTheKeysOfTheNextChunkAlongWithAChunksOwn) {
     const std::string letters = distinctLetters().substr(0, 2 * 32);
     const std::string text = letters + letters.substr(0, 2 * 16);
     TextWindow window{server_->display()};

@@ -540,7 +540,7 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
         // An application that answers a ping has handled every press before it: then any level
         // may be rebound, for the characters to come too. Without an answer they take only
         // levels that are free or have aged by the time the own characters' levels have.
-        bool caughtUp = aged > now && waitUntilAged(display, pool, aged);
+        const bool caughtUp = aged > now && waitUntilAged(display, pool, aged);
         const Clock::time_point agedBy = std::max(aged, now);
         auto agedInTime = [&](const SpareKey& key, int level) {
             return caughtUp || reusableAt(key, level) <= agedBy;
@@ -557,9 +557,9 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
         // A character to come that finds no level yet asks the ping once, for no longer than a
         // binding takes to settle: less than its own chunk would wait for one.
         if (!later.empty() && aged <= now && bestSlot(anyLevel) &&
-            activeWindowCaughtUp(pool.ping, DisplayString(display),
-                                 std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     spareSettleTime))) {
+            activeWindowCaughtUp(
+                pool.ping, DisplayString(display),
+                std::chrono::duration_cast<std::chrono::milliseconds>(spareSettleTime))) {
             for (KeySym keysym : later) {
                 if (const std::optional<Slot> best = bestSlot(anyLevel)) take(*best, keysym);
             }

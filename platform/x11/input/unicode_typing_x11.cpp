@@ -186,9 +186,8 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
         if (spare[i]) unbound.push_back(keysyms[i]);
     }
     // Every binding the chunk needs is made before its first character, so that they settle
-    // while the characters that have a key already are typed. The characters of the chunks to
-    // come go along, in the order they first come, on levels that are free or age as soon, so
-    // that they have settled by their turn.
+    // while the characters that have a key already are typed. Those of the chunk after it go
+    // along, in the order they first come, so that they have settled by their turn.
     const std::size_t needed = unbound.size();
     for (KeySym keysym : source.upcoming) {
         if (std::find(unbound.begin(), unbound.end(), keysym) == unbound.end()) {
