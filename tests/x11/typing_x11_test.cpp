@@ -158,12 +158,13 @@ TEST_F(TypingX11Test, SpareKeycodesCarryTwoCharactersEach) {
 }
 
 // A chunk's keys are bound along with those of the chunk after it, so that they settle while
-// the first is typed. Three chunks: 32 letters outside the keymap (16 spares), then 16 of them
-// again. Every binding comes before the first press: no change of the keymap comes between two
-// of the text's presses.
+// the first is typed. Three chunks of 16 letters outside the keymap: 8 letters twice, 8 others
+// twice, the first again; 16 letters on 8 spares, fewer than half the display's. Every binding
+// comes before the first press: no change of the keymap comes between two of the text's presses.
 TEST_F(TypingX11Test, BindsTheKeysOfTheNextChunkAlongWithAChunksOwn) {
-    const std::string letters = distinctLetters().substr(0, 2 * 32);
-    const std::string text = letters + letters.substr(0, 2 * 16);
+    const std::string first = distinctLetters().substr(0, 2 * 8);
+    const std::string second = distinctLetters().substr(2 * 8, 2 * 8);
+    const std::string text = first + first + second + second + first + first;
     TextWindow window{server_->display()};
     ASSERT_TRUE(window.ready());
     auto helper = startHelper();

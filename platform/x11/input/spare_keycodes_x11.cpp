@@ -540,9 +540,25 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
         // An application that answers a ping has handled every press before it: then any level
         // may be rebound, for the characters to come too. Without an answer they take only
         // levels that are free or have aged by the time the own characters' levels have.
-        const bool caughtUp = aged > now && waitUntilAged(display, pool, aged);
+        bool caughtUp = aged > now && waitUntilAged(display, pool, aged);
         const Clock::time_point agedBy = std::max(aged, now);
+        // Characters to come lend keys not yet lent only while this helper would still hold no
+        // more keys than it leaves empty, so that other helpers typing at once find their share.
+        auto claimed = [&](const SpareKey& key) {
+            return key.lent || std::find(changed.begin(), changed.end(), &key) != changed.end();
+        };
+        const auto lentKeys = static_cast<std::size_t>(std::count_if(
+            pool.keys.begin(), pool.keys.end(), [&](const SpareKey& key) { return claimed(key); }));
+        const std::size_t emptyKeys = pool.keys.size() - lentKeys;
+        const std::size_t mayLend = emptyKeys > lentKeys ? (emptyKeys - lentKeys) / 2 : 0;
+        const std::size_t changedBefore = changed.size();
         auto agedInTime = [&](const SpareKey& key, int level) {
+            if (!claimed(key)) {
+                const auto lentAhead = static_cast<std::size_t>(
+                    std::count_if(changed.begin() + static_cast<std::ptrdiff_t>(changedBefore),
+                                  changed.end(), [](const SpareKey* k) { return !k->lent; }));
+                if (lentAhead >= mayLend) return false;
+            }
             return caughtUp || reusableAt(key, level) <= agedBy;
         };
         std::vector<KeySym> later;
@@ -556,12 +572,20 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
         }
         // A character to come that finds no level yet asks the ping once, for no longer than a
         // binding takes to settle: less than its own chunk would wait for one.
-        if (!later.empty() && aged <= now && bestSlot(anyLevel) &&
-            activeWindowCaughtUp(
+        bool worthAsking = false;
+        if (!later.empty() && aged <= now) {
+            caughtUp = true;
+            worthAsking = bestSlot(agedInTime).has_value();
+            caughtUp = false;
+        }
+        if (worthAsking) {
+            caughtUp = activeWindowCaughtUp(
                 pool.ping, DisplayString(display),
-                std::chrono::duration_cast<std::chrono::milliseconds>(spareSettleTime))) {
+                std::chrono::duration_cast<std::chrono::milliseconds>(spareSettleTime));
+        }
+        if (worthAsking && caughtUp) {
             for (KeySym keysym : later) {
-                if (const std::optional<Slot> best = bestSlot(anyLevel)) take(*best, keysym);
+                if (const std::optional<Slot> best = bestSlot(agedInTime)) take(*best, keysym);
             }
         }
         if (changed.empty()) {
