@@ -3,7 +3,8 @@
 to wtype typing the same text on the same compositor.
 
 Usage: wayland_end_to_end.py HELPER [REPEATS]   (HELPER: build/input-helper)
-"Above pauses" is the median time from writing a request to reading its reply, less the fixed
+"emoji, committed" is text wholly past U+FFFF, which the helper commits through its input
+method while the text view's text input is active. "Above pauses" is the median time from writing a request to reading its reply, less the fixed
 pauses the command takes by design. Typed text is read back from a GTK text view and must be
 exactly what was sent. "new keys" starts a fresh helper for each sample, so that every chunk
 of the text adds keys to its keymap (each sample after the 100 ms a new helper gives clients to
@@ -22,6 +23,10 @@ import time
 
 from x11_end_to_end import ASCII, OUTSIDE, pointer_rows, row, timed_command, units
 from xsession import Helper, Lines
+
+# 80 emoji, 160 UTF-16 units: past U+FFFF, each goes to the text view's text input as committed
+# text through the helper's input method, not as a key.
+EMOJI = "".join(chr(0x1F600 + i) for i in range(80))
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROBE = os.path.join(HERE, "..", "tests", "wayland", "wayland_probe.py")
@@ -102,7 +107,7 @@ class Probe(Lines):
 def main():
     binary = sys.argv[1]
     repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    assert units(ASCII) == 160 and units(OUTSIDE) == 160
+    assert units(ASCII) == 160 and units(OUTSIDE) == 160 and units(EMOJI) == 160
     sway = Sway()
     try:
         probe = Probe(sway.env)
@@ -127,7 +132,8 @@ def main():
             fresh.close()
         row('helper "type" 160 units outside US, new keys', 80, samples,
             f"{right}/{repeats} exact")
-        for name, text in (("outside US, known keys", OUTSIDE), ("ASCII", ASCII)):
+        for name, text in (("outside US, known keys", OUTSIDE), ("ASCII", ASCII),
+                           ("emoji, committed", EMOJI)):
             samples, right = [], 0
             for _ in range(repeats):
                 samples.append(helper.timed({"cmd": "type", "text": text}))
@@ -135,7 +141,7 @@ def main():
             row(f'helper "type" 160 units {name}', 80, samples, f"{right}/{repeats} exact")
         helper.close()
 
-        for name, text in (("outside US", OUTSIDE), ("ASCII", ASCII)):
+        for name, text in (("outside US", OUTSIDE), ("ASCII", ASCII), ("emoji", EMOJI)):
             samples, right = [], 0
             for _ in range(repeats):
                 samples.append(timed_command(["wtype", "--", text], sway.env))

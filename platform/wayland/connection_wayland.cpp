@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <string>
+#include <thread>
 
+#include "input-method-unstable-v2-client-protocol.h"
 #include "platform/trace.h"
 #include "platform/wayland/toplevels_wayland.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -90,6 +94,9 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
     } else if (is(zwp_virtual_keyboard_manager_v1_interface)) {
         c.keyboards = bind<zwp_virtual_keyboard_manager_v1>(
             registry, name, zwp_virtual_keyboard_manager_v1_interface, version, 1);
+    } else if (is(zwp_input_method_manager_v2_interface)) {
+        c.inputMethods = bind<zwp_input_method_manager_v2>(
+            registry, name, zwp_input_method_manager_v2_interface, version, 1);
     } else if (is(zwlr_virtual_pointer_manager_v1_interface)) {
         c.pointers = bind<zwlr_virtual_pointer_manager_v1>(
             registry, name, zwlr_virtual_pointer_manager_v1_interface, version, 1);
@@ -131,7 +138,7 @@ Connection* open() {
         auto has = [](const void* global) { return global ? "yes" : "no"; };
         trace("wayland display " + traceWord(name) + " opened: seat=" + has(c->seat) +
               " virtual-keyboard=" + has(c->keyboards) + " virtual-pointer=" + has(c->pointers) +
-              " toplevels=" + has(c->toplevelManager) +
+              " input-method=" + has(c->inputMethods) + " toplevels=" + has(c->toplevelManager) +
               " outputs=" + std::to_string(c->outputs.size()));
     }
     return c;
@@ -141,8 +148,17 @@ void markLost(Connection& c) {
     if (c.lost) return;
     c.lost = true;
     if (tracing()) {
-        trace("wayland compositor lost: " +
-              traceWord(std::strerror(wl_display_get_error(c.display))));
+        const int error = wl_display_get_error(c.display);
+        std::string line = "wayland compositor lost: " + traceWord(std::strerror(error));
+        // A protocol error names the object the compositor refused a request of.
+        const wl_interface* interface = nullptr;
+        uint32_t id = 0;
+        if (error == EPROTO) {
+            const uint32_t code = wl_display_get_protocol_error(c.display, &interface, &id);
+            line += " protocol-error=" + std::to_string(code) +
+                    " interface=" + traceWord(interface ? interface->name : "?");
+        }
+        trace(line);
     }
 }
 
@@ -224,6 +240,14 @@ bool roundtrip(Connection& c, std::chrono::milliseconds limit) {
     return true;
 }
 
+bool awaitEvents(Connection& c, std::chrono::steady_clock::time_point deadline) {
+    if (c.lost) return false;
+    if (readUntil(c, deadline) == Read::failed || wl_display_dispatch_pending(c.display) < 0) {
+        markLost(c);
+    }
+    return !c.lost;
+}
+
 bool stillThere(Connection& c) {
     if (c.lost) return false;
     // Only what is there already: a compositor that is stopped is still there.
@@ -232,6 +256,19 @@ bool stillThere(Connection& c) {
         markLost(c);
     }
     return !c.lost;
+}
+
+void readWhileIdle(Connection& c) {
+    std::thread([&c] {
+        pollfd socket{wl_display_get_fd(c.display), POLLIN, 0};
+        for (;;) {
+            if (poll(&socket, 1, -1) < 0 && errno != EINTR) return;
+            // A command holding the connection reads for itself; the events wait meanwhile.
+            std::unique_lock<std::timed_mutex> lock{connectionLock(), std::defer_lock};
+            if (!lock.try_lock_for(std::chrono::milliseconds{50})) continue;
+            if (!stillThere(c)) return;
+        }
+    }).detach();
 }
 
 Layout outputLayout(const Connection& c) {

@@ -1,5 +1,5 @@
 // The connection to the Wayland compositor, opened once, and the globals the backend uses: the
-// seat, the outputs and the virtual device and toplevel managers.
+// seat, the outputs, the virtual device and toplevel managers, and the input method manager.
 #pragma once
 
 #include <chrono>
@@ -11,6 +11,7 @@ struct wl_display;
 struct wl_seat;
 struct wl_output;
 struct zwp_virtual_keyboard_manager_v1;
+struct zwp_input_method_manager_v2;
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zxdg_output_manager_v1;
@@ -35,6 +36,7 @@ struct Connection {
     wl_display* display = nullptr;
     wl_seat* seat = nullptr;
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+    zwp_input_method_manager_v2* inputMethods = nullptr;  // optional
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
     zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
@@ -61,9 +63,19 @@ constexpr std::chrono::milliseconds answerLimit{1000};
 // for at most `limit`. True once it has answered: it has then taken every request sent before.
 bool roundtrip(Connection& connection, std::chrono::milliseconds limit = answerLimit);
 
+// Handles what the compositor sends until `deadline`, returning after the first read that
+// brought something. False when the compositor has gone.
+bool awaitEvents(Connection& connection, std::chrono::steady_clock::time_point deadline);
+
 // Reads what the compositor has sent without waiting for more; marks the connection lost when
 // the compositor has gone. Answers whether it is still there.
 bool stillThere(Connection& connection);
+
+// Reads and handles what the compositor sends while no command does, on a thread of its own
+// under the connection lock, for the life of the process. A client that leaves its socket
+// unread is cut off once the compositor's buffer for it is full: a text input tells the seat's
+// input method its surrounding text at every key the user types.
+void readWhileIdle(Connection& connection);
 
 // The box around every output, in the compositor's logical space.
 struct Layout {

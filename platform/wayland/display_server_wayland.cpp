@@ -50,7 +50,10 @@ public:
 
     std::vector<Screen> screens() override {
         const Connection* opened = connection();
-        return opened ? outputScreens(*opened) : std::vector<Screen>{};
+        if (!opened) return {};
+        // The outputs change as their events are read, which may happen on the idle reader.
+        const std::lock_guard<std::timed_mutex> lock{connectionLock()};
+        return outputScreens(*opened);
     }
     // A client cannot ask a Wayland compositor where the pointer is: the helper's own last place.
     std::optional<Point> pointerLocation() override { return lastPlacedPointer(); }

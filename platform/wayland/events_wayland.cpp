@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/posix/sleep_posix.h"
+#include "platform/trace.h"
 #include "platform/wayland/source_wayland.h"
 
 namespace platform::wayland {
@@ -65,6 +66,7 @@ std::optional<display::PressedKeys> pressWithModifiers(
     Keyboard& keyboard = *source.keyboard;
     const std::optional<Stroke> stroke = strokeFor(keyboard.keymap, keysym);
     if (!stroke) return std::nullopt;
+    source.keyedSinceCommit.clear();
     display::PressedKeys pressed{stroke->keycode, {}, keyboard.modifiers};
     xkb_mod_mask_t mask = keyboard.modifiers;
     for (const display::Modifier modifier : modifiers) {
@@ -102,7 +104,11 @@ Source* openedSource() {
         source->connection = &c;
         source->keyboard = keyboard;
         source->pointer = createPointer(c);
+        // Made once for the life of the helper: the compositor tells it from then on whether
+        // the focused window has a text input to commit to.
+        source->inputMethod = createInputMethod(c);
         roundtrip(c);
+        readWhileIdle(c);
         source->devicesSettled = posix::MonotonicClock::now() + devicesSettle;
         cleanUpAtEnd(*source);
         return source;
@@ -117,6 +123,7 @@ bool deliver(Source& source) {
     const uint64_t presses = source.keyboard->presses;
     if (roundtrip(*source.connection)) {
         source.keyboard->delivered = presses;
+        if (source.inputMethod) commitsTaken(*source.inputMethod);
         return true;
     }
     // Stopped or gone, the compositor may take the rest late or never: the command gives up, and
@@ -130,9 +137,14 @@ bool deliverPosted() {
     const std::lock_guard<std::timed_mutex> lock{connectionLock()};
     Source* source = openedSource();
     if (!source) return false;
-    const bool delivered = deliver(*source) && !source->lostText;
+    bool delivered = deliver(*source) && !source->lostText;
+    if (source->inputMethod && !commitsKept(*source->inputMethod)) {
+        if (tracing()) trace("wayland typing: the text input went away during a commit");
+        delivered = false;
+    }
     source->stalled = false;
     source->lostText = false;
+    source->keyedInCommand = false;
     return delivered;
 }
 

@@ -35,6 +35,15 @@ const Text texts[] = {
     {"mixed", withinSixteenBits(support::mixedText())},
 };
 
+// Characters past U+FFFF, alone, in sequences of several and among keys: the helper commits them
+// through the input method to the page's text input, in their place between the keys.
+const Text beyondSixteenBits[] = {
+    support::typingText("emoji"),
+    {"joined", "\U0001F469\u200d\U0001F4BB \U0001F468\u200d\U0001F469\u200d\U0001F467 x"},
+    {"alone", "\U0001F600"},
+    {"mixed", support::mixedText()},
+};
+
 class BrowserWaylandTest : public WaylandTest {
 protected:
     void SetUp() override {
@@ -96,6 +105,23 @@ TEST_F(BrowserWaylandTest, TextsOutsideTheKeymapArriveExactly) {
         }
         ASSERT_TRUE(waitForKeys(*helper)) << "run " << run;
         for (const Text& t : texts) {
+            perform(*helper, {{"cmd", "type"}, {"text", t.text}});
+            EXPECT_EQ(typed(*helper), t.text) << t.name << " run " << run;
+        }
+        EXPECT_EQ(helper->finish(), 0);
+    }
+}
+
+// A new helper each run: the second one's input method is the seat's afresh, and the page's text
+// input is activated for it again.
+TEST_F(BrowserWaylandTest, CharactersPastSixteenBitsArriveExactlyThroughTheInputMethod) {
+    for (int run = 0; run < 2; ++run) {
+        auto helper = startHelper();
+        if (!browser_) {
+            ASSERT_NO_FATAL_FAILURE(startBrowser());
+        }
+        ASSERT_TRUE(waitForKeys(*helper)) << "run " << run;
+        for (const Text& t : beyondSixteenBits) {
             perform(*helper, {{"cmd", "type"}, {"text", t.text}});
             EXPECT_EQ(typed(*helper), t.text) << t.name << " run " << run;
         }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "start_again.h"
 #include "typing_texts.h"
 #include "wait_until.h"
 #include "wayland_fixture.h"
@@ -230,6 +231,53 @@ TEST_F(TypingWaylandTest, GtkTextViewReceivesExactlyTheText) {
         EXPECT_EQ(askProbe(*probe, "text"), distinctCjk) << "300 distinct, run " << run;
         EXPECT_EQ(helper->finish(), 0);
     }
+}
+
+// GTK 4's text view has a text input, so the characters past U+FFFF go to it as commits among
+// the keys; it applies a commit as it reads it, ahead of keys still queued, unless the helper
+// waits for the keys to show.
+TEST_F(TypingWaylandTest, Gtk4TextViewReceivesExactlyTheTextPastSixteenBitsToo) {
+    std::unique_ptr<support::ChildProcess> probe;
+    const bool up = support::startAgainUntilUp("the GTK 4 probe", [&] {
+        support::EnvironmentChanges environment = session_->clientEnvironment();
+        environment["NO_AT_BRIDGE"] = "1";
+        probe = std::make_unique<support::ChildProcess>(
+            std::vector<std::string>{"/usr/bin/python3", GTK4_PROBE_PATH, "org.example.Probe4"},
+            environment);
+        return probe->readLine() == R"("ready")";
+    });
+    ASSERT_TRUE(up) << "the GTK 4 probe never said it was ready";
+    for (int run = 0; run < 2; ++run) {
+        auto helper = startHelper();
+        ASSERT_TRUE(waitForFocus(*probe));
+        for (const support::TypingText& t : support::typingTexts) {
+            perform(*helper, {{"cmd", "type"}, {"text", t.text}});
+            EXPECT_EQ(askProbe(*probe, "text"), t.text) << t.name << " run " << run;
+        }
+        perform(*helper, {{"cmd", "type"}, {"text", support::mixedText()}});
+        EXPECT_EQ(askProbe(*probe, "text"), support::mixedText()) << "mixed, run " << run;
+        EXPECT_EQ(helper->finish(), 0);
+    }
+}
+
+// The first helper is the seat's input method and waits idle while a second one types a long
+// paragraph into the text view, whose text input tells the input method the text around its
+// cursor at every key: megabytes the idle helper must read as they come, or the compositor cuts
+// it off once its buffer for it is full. It then still types, past U+FFFF too.
+TEST_F(TypingWaylandTest, AnIdleHelperStaysConnectedWhileAnotherTypesALongParagraph) {
+    auto probe = startProbe("org.example.Probe");
+    auto idle = startHelper();
+    ASSERT_TRUE(waitForFocus(*probe));
+    auto other = startHelper();
+    std::string paragraph;
+    for (int i = 0; i < 3000; ++i) paragraph += static_cast<char>('a' + i % 26);
+    perform(*other, {{"cmd", "type"}, {"text", paragraph}});
+    EXPECT_EQ(askProbe(*probe, "text"), paragraph);
+    EXPECT_EQ(other->finish(), 0);
+    const std::string text = "ok \U0001F600\U0001F44D\U0001F3FD x";
+    perform(*idle, {{"cmd", "type"}, {"text", text}});
+    EXPECT_EQ(askProbe(*probe, "text"), text);
+    EXPECT_EQ(idle->finish(), 0);
 }
 
 TEST_F(TypingWaylandTest, ChunksHalfKnownHalfNewStayExactPastEveryFreeKey) {
