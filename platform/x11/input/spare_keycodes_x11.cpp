@@ -427,13 +427,10 @@ namespace {
 // application typed into has handled its last press, which it tells when it answers a ping; the
 // ping is given no longer than the age, and an application that does not answer pings, or does
 // not answer in time, is given the age alone.
-// True when the application answered.
-bool waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
+void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now());
-    if (left.count() <= 0) return false;
-    if (activeWindowCaughtUp(pool.ping, DisplayString(display), left)) return true;
-    sleepUntil(aged);
-    return false;
+    if (left.count() <= 0) return;
+    if (!activeWindowCaughtUp(pool.ping, DisplayString(display), left)) sleepUntil(aged);
 }
 
 // Takes the keys out of the pool: they are another's, or no longer empty.
@@ -448,14 +445,6 @@ void dropKeys(SparePool& pool, const std::vector<KeyCode>& keycodes) {
                     pool.keys.end());
 }
 
-// When the level may be bound again: at once when it is free, else once its last press has
-// aged.
-Clock::time_point reusableAt(const SpareKey& key, int level) {
-    const auto at = static_cast<std::size_t>(level);
-    if (key.bound[at] == NoSymbol) return Clock::time_point{};
-    return key.lastPress[at] + spareReuseAge;
-}
-
 bool hasUsableKey(const SparePool& pool, const std::vector<KeyCode>& held) {
     return std::any_of(pool.keys.begin(), pool.keys.end(), [&](const SpareKey& key) {
         return !key.whole && !isHeld(held, key.keycode);
@@ -466,7 +455,7 @@ bool hasUsableKey(const SparePool& pool, const std::vector<KeyCode>& held) {
 
 void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
                 const std::vector<KeySym>& keysyms, unsigned reachable,
-                const std::vector<KeyCode>& held, std::size_t needed) {
+                const std::vector<KeyCode>& held) {
     struct Slot {
         SpareKey* key;
         int level;
@@ -495,97 +484,32 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
             return a.key->lastPress[la] < b.key->lastPress[lb];
         };
         Clock::time_point aged{};
-        const Clock::time_point now = Clock::now();
         std::vector<SpareKey*> changed;
         std::set<KeySym> wanted;
         bool unbound = false;
-        // The best level for a keysym among those `allowed` lets it take.
-        auto bestSlot = [&](auto allowed) {
+        for (KeySym keysym : keysyms) {
+            if (spareStroke(pool, keysym, reachable) || !wanted.insert(keysym).second) continue;
             std::optional<Slot> best;
             for (SpareKey& key : pool.keys) {
                 if (key.whole || isHeld(held, key.keycode)) continue;
                 for (int level = 0; level < spareLevels; ++level) {
                     if (!(reachable & (1u << level)) || isTaken(key, level)) continue;
-                    if (!allowed(key, level)) continue;
                     const Slot slot{&key, level};
                     if (!best || better(slot, *best)) best = slot;
                 }
             }
-            return best;
-        };
-        auto take = [&](const Slot& slot, KeySym keysym) {
-            const auto level = static_cast<std::size_t>(slot.level);
-            if (slot.key->bound[level] != NoSymbol) {
-                aged = std::max(aged, slot.key->lastPress[level] + spareReuseAge);
-            }
-            slot.key->bound[level] = keysym;
-            taken.push_back(slot);
-            if (std::find(changed.begin(), changed.end(), slot.key) == changed.end()) {
-                changed.push_back(slot.key);
-            }
-        };
-        auto anyLevel = [](const SpareKey&, int) { return true; };
-        auto toBind = [&](KeySym keysym) {
-            return !spareStroke(pool, keysym, reachable) && wanted.insert(keysym).second;
-        };
-        const std::size_t own = std::min(needed, keysyms.size());
-        for (std::size_t i = 0; i < own; ++i) {
-            if (!toBind(keysyms[i])) continue;
-            if (const std::optional<Slot> best = bestSlot(anyLevel)) {
-                take(*best, keysyms[i]);
-            } else {
+            if (!best) {
                 unbound = true;
+                continue;
             }
-        }
-        // An application that answers a ping has handled every press before it: then any level
-        // may be rebound, for the characters to come too. Without an answer they take only
-        // levels that are free or have aged by the time the own characters' levels have.
-        bool caughtUp = aged > now && waitUntilAged(display, pool, aged);
-        const Clock::time_point agedBy = std::max(aged, now);
-        // Characters to come lend keys not yet lent only while this helper would still hold no
-        // more keys than it leaves empty, so that other helpers typing at once find their share.
-        auto claimed = [&](const SpareKey& key) {
-            return key.lent || std::find(changed.begin(), changed.end(), &key) != changed.end();
-        };
-        const auto lentKeys = static_cast<std::size_t>(std::count_if(
-            pool.keys.begin(), pool.keys.end(), [&](const SpareKey& key) { return claimed(key); }));
-        const std::size_t emptyKeys = pool.keys.size() - lentKeys;
-        const std::size_t mayLend = emptyKeys > lentKeys ? (emptyKeys - lentKeys) / 2 : 0;
-        const std::size_t changedBefore = changed.size();
-        auto agedInTime = [&](const SpareKey& key, int level) {
-            if (!claimed(key)) {
-                const auto lentAhead = static_cast<std::size_t>(
-                    std::count_if(changed.begin() + static_cast<std::ptrdiff_t>(changedBefore),
-                                  changed.end(), [](const SpareKey* k) { return !k->lent; }));
-                if (lentAhead >= mayLend) return false;
+            const auto level = static_cast<std::size_t>(best->level);
+            if (best->key->bound[level] != NoSymbol) {
+                aged = std::max(aged, best->key->lastPress[level] + spareReuseAge);
             }
-            return caughtUp || reusableAt(key, level) <= agedBy;
-        };
-        std::vector<KeySym> later;
-        for (std::size_t i = own; i < keysyms.size(); ++i) {
-            if (!toBind(keysyms[i])) continue;
-            if (const std::optional<Slot> best = bestSlot(agedInTime)) {
-                take(*best, keysyms[i]);
-            } else {
-                later.push_back(keysyms[i]);
-            }
-        }
-        // A character to come that finds no level yet asks the ping once, for no longer than a
-        // binding takes to settle: less than its own chunk would wait for one.
-        bool worthAsking = false;
-        if (!later.empty() && aged <= now) {
-            caughtUp = true;
-            worthAsking = bestSlot(agedInTime).has_value();
-            caughtUp = false;
-        }
-        if (worthAsking) {
-            caughtUp = activeWindowCaughtUp(
-                pool.ping, DisplayString(display),
-                std::chrono::duration_cast<std::chrono::milliseconds>(spareSettleTime));
-        }
-        if (worthAsking && caughtUp) {
-            for (KeySym keysym : later) {
-                if (const std::optional<Slot> best = bestSlot(agedInTime)) take(*best, keysym);
+            best->key->bound[level] = keysym;
+            taken.push_back(*best);
+            if (std::find(changed.begin(), changed.end(), best->key) == changed.end()) {
+                changed.push_back(best->key);
             }
         }
         if (changed.empty()) {
@@ -602,6 +526,7 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
             }
             continue;
         }
+        waitUntilAged(display, pool, aged);
         const std::vector<KeyCode> refused = applyKeys(display, keymap, pool, changed, {});
         const Clock::time_point settled = Clock::now() + spareSettleTime;
         for (const Slot& slot : taken) {
