@@ -44,7 +44,8 @@ int main() {
     wl_display* display = wl_display_connect(nullptr);
     if (!display) return 2;
     Globals globals;
-    wl_registry_add_listener(wl_display_get_registry(display), &registryListener, &globals);
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
     if (!globals.seat || !globals.manager) return 3;
     bool refused = false;
@@ -61,6 +62,10 @@ int main() {
     }
     zwp_input_method_v2_destroy(method);
     wl_display_roundtrip(display);
+    // Everything let go, so that the leak check of the sanitized build finds nothing.
+    zwp_input_method_manager_v2_destroy(globals.manager);
+    wl_seat_destroy(globals.seat);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }
