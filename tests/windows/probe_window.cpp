@@ -243,7 +243,8 @@ void perform(const std::string& command) {
         HWND control = name == "password" ? password : name == "list" ? list : edit;
         SetForegroundWindow(mainWindow);
         SetFocus(control);
-        answer({{"focused", GetFocus() == control}});
+        answer({{"focused", GetFocus() == control},
+                {"foreground", GetForegroundWindow() == mainWindow}});
     } else if (command == "events") {
         answer(events);
         events.clear();

@@ -1,5 +1,7 @@
 #include "wine_fixture.h"
 
+#include "wait_until.h"
+
 namespace windows_tests {
 
 std::unique_ptr<support::WineChild> WineDesktop::helper_;
@@ -59,7 +61,14 @@ json WineDesktop::place(const std::string& control) {
 }
 
 void WineDesktop::focus(const std::string& control) {
-    ASSERT_EQ(probe("focus " + control).value("focused", false), true) << control;
+    // A window Wine has just started takes the foreground once it is shown, which can be after
+    // the probe asked for it: the probe asks again until it has both the foreground and the
+    // control's focus, as a user would click it again.
+    json answer;
+    EXPECT_TRUE(support::waitUntil([&] {
+        answer = probe("focus " + control);
+        return answer.value("focused", false) && answer.value("foreground", false);
+    })) << control << " " << answer.dump();
     probe("events");
 }
 
