@@ -13,6 +13,7 @@ from typing import Any, Callable, Dict, List, Literal, Mapping, Optional, TypeVa
 
 from . import _checks as check
 from . import _ending
+from . import _requests as requests
 from . import _results as results
 from ._protocol import TERMINATION_GRACE, Options, decode, encode, helper_duration, outcome
 from .errors import (
@@ -258,12 +259,7 @@ class InputHelper:
     ) -> None:
         """button "right", "middle" or "left"; count 1, 2 or 3; modifiers such as "shift" or
         "cmd+alt", named as in key() and held for the whole click."""
-        check.number("x", x), check.number("y", y), check.button(button)
-        check.number("count", count), check.optional_text("modifiers", modifiers)
-        request = {"cmd": "click", "x": x, "y": y, "button": button, "count": count}
-        if modifiers is not None:
-            request["modifiers"] = modifiers
-        self._call(request, results.nothing)
+        self._call(requests.click(x, y, button, count, modifiers), results.nothing)
 
     def drag(
         self,
@@ -275,15 +271,7 @@ class InputHelper:
         modifiers: Optional[str] = None,
     ) -> None:
         """button "middle" or "left"; modifiers held for the whole drag, as for click()."""
-        for key, value in (("x", x), ("y", y), ("x2", x2), ("y2", y2)):
-            check.number(key, value)
-        check.button(button, ("left", "middle")), check.optional_text("modifiers", modifiers)
-        request = {"cmd": "drag", "x": x, "y": y, "x2": x2, "y2": y2}
-        if button != "left":
-            request["button"] = button
-        if modifiers is not None:
-            request["modifiers"] = modifiers
-        self._call(request, results.nothing)
+        self._call(requests.drag(x, y, x2, y2, button, modifiers), results.nothing)
 
     def screens(self) -> List[Screen]:
         """The displays, the primary one first; none without a display."""
