@@ -11,6 +11,8 @@ JSON line:
   text     the text view's contents, which are then cleared
   selected the indexes of the list's selected rows
   stall MS answers "stalled", then handles no event for MS milliseconds, as a busy application
+  stall-at-key MS  answers "armed"; the next key press the window handles then keeps it from
+           handling any event for MS milliseconds, as an application busy with what a key did
 It prints "ready" once the window is mapped and focused.
 """
 import json
@@ -56,6 +58,15 @@ def on_press(_widget, event):
 
 
 area.connect("button-press-event", on_press)
+stall_at_key = []
+
+
+def on_key(_widget, _event):
+    if stall_at_key:
+        time.sleep(stall_at_key.pop() / 1000)
+    return False
+
+
 view = Gtk.TextView()
 view.set_size_request(600, 200)
 rows = Gtk.ListBox()
@@ -93,6 +104,10 @@ def on_command(channel, _condition):
         answer("stalled")
         time.sleep(int(command.split()[1]) / 1000)
         return True
+    if command.startswith("stall-at-key "):
+        stall_at_key[:] = [int(command.split()[1])]
+        answer("armed")
+        return True
     settle()
     if command == "presses":
         answer(presses[:])
@@ -128,6 +143,7 @@ def on_map(*_args):
     return False
 
 
+window.connect("key-press-event", on_key)
 window.connect("map-event", on_map)
 window.connect("focus-in-event", on_focus)
 window.show_all()

@@ -6,6 +6,8 @@
 #include "x11_fixture.h"
 // clang-format on
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <set>
 
+#include "platform/x11/input/window_ping_x11.h"
 #include "scratch_folder.h"
 #include "text_window.h"
 #include "wait_until.h"
@@ -229,6 +232,29 @@ TEST_F(SharedDisplayX11Test, HelpersTypingAtOnceEachDeliverTheirTextExactly) {
             EXPECT_FALSE(rootHas("_INPUT_HELPER_SPARE_KEYCODES")) << where;
         }
     }
+}
+
+// Every run pings the same focused window and hears every answer at the root. Another run's
+// ping, in the window's queue before this run's key press, is answered before the window gets to
+// the press: that answer does not show that the window has caught up with this run's events.
+TEST_F(SharedDisplayX11Test, AnAnswerToAnotherRunsPingIsNotTakenForOnesOwn) {
+    using std::chrono::milliseconds;
+    auto probe = startProbe();
+    // Kept busy first for half a second, then for three seconds by the press.
+    ASSERT_EQ(askProbe(*probe, "stall-at-key 3000"), "armed");
+    ASSERT_EQ(askProbe(*probe, "stall 500"), "stalled");
+    platform::x11::WindowPing other, mine;
+    const char* name = server_->display().c_str();
+    EXPECT_FALSE(platform::x11::activeWindowCaughtUp(other, name, milliseconds(0)));
+    const KeyCode key = XKeysymToKeycode(display_, XK_a);
+    XTestFakeKeyEvent(display_, key, True, 0);
+    XTestFakeKeyEvent(display_, key, False, 0);
+    XSync(display_, False);
+    // The other run's answer comes within this wait, the window's answer to this run's ping
+    // only after the press has kept it busy.
+    EXPECT_FALSE(platform::x11::activeWindowCaughtUp(mine, name, milliseconds(1500)));
+    EXPECT_TRUE(platform::x11::activeWindowCaughtUp(mine, name, milliseconds(10000)));
+    EXPECT_EQ(askProbe(*probe, "text"), "a");
 }
 
 // The keycodes without keysyms, as the test's own connection sees them.

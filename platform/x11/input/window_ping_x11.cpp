@@ -5,6 +5,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 
 namespace platform::x11 {
 
@@ -27,6 +29,11 @@ bool connect(WindowPing& ping, const char* displayName) {
     ping.active = XInternAtom(ping.display, "_NET_ACTIVE_WINDOW", False);
     ping.protocols = XInternAtom(ping.display, "WM_PROTOCOLS", False);
     ping.ping = XInternAtom(ping.display, "_NET_WM_PING", False);
+    // Every run pings the same focused window, and every answer goes to the root where they all
+    // listen: stamps counted from one start would make another run's answer, to a ping the
+    // window handled before this run's presses, pass for this run's. Each run starts at a random
+    // stamp of the 32 bits the message carries.
+    ping.stamp = static_cast<long>(std::random_device{}());
     return true;
 }
 
@@ -85,10 +92,13 @@ Window focusedWindow(WindowPing& ping) {
     return found;
 }
 
+// The stamp travels as 32 bits, which Xlib may widen with their sign.
+std::uint32_t wireStamp(long stamp) { return static_cast<std::uint32_t>(stamp); }
+
 bool isAnswer(const WindowPing& ping, const XEvent& event, Window window) {
     return event.type == ClientMessage && event.xclient.message_type == ping.protocols &&
            static_cast<Atom>(event.xclient.data.l[0]) == ping.ping &&
-           event.xclient.data.l[1] == ping.stamp &&
+           wireStamp(event.xclient.data.l[1]) == wireStamp(ping.stamp) &&
            static_cast<Window>(event.xclient.data.l[2]) == window;
 }
 
@@ -110,7 +120,8 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
     event.xclient.message_type = ping.protocols;
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(ping.ping);
-    event.xclient.data.l[1] = ++ping.stamp;
+    ping.stamp = static_cast<long>(wireStamp(ping.stamp + 1));
+    event.xclient.data.l[1] = ping.stamp;
     event.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(ping.display, window, False, NoEventMask, &event);
     XFlush(ping.display);
