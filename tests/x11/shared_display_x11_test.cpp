@@ -334,4 +334,31 @@ TEST_F(SharedDisplayX11Test, FewFreeKeycodesLoseNothing) {
     }
 }
 
+// With few free keycodes a text rebinds its spares' levels as it goes. A window that has answered
+// pings before is waited for until it answers again, past the age: busy, it would read the presses
+// still queued with the keymap of the moment it gets to them, in which their levels carry
+// characters further on in the text.
+TEST_F(SharedDisplayX11Test, ABusyWindowThatAnswersPingsGetsEveryCharacterOfARebindingText) {
+    std::vector<KeyCode> empty = emptyKeycodes(display_);
+    ASSERT_GT(empty.size(), 4u);
+    for (std::size_t i = 4; i < empty.size(); ++i) fill(display_, empty[i]);
+    XSync(display_, False);
+    const std::string before = keymap();
+    auto probe = startProbe();
+    auto helper = startHelper();
+    std::string first, second;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 48; ++c) first += utf8(c);
+    for (char32_t c = 0x5E00; c < 0x5E00 + 48; ++c) second += utf8(c);
+    // The window answers while it types the first text; busy for longer than the age, but not
+    // longer than the wait for an answer, when the second comes.
+    perform(*helper, {{"cmd", "type"}, {"text", first}});
+    EXPECT_EQ(askProbe(*probe, "text"), first);
+    ASSERT_EQ(askProbe(*probe, "stall 600"), "stalled");
+    perform(*helper, {{"cmd", "type"}, {"text", second}});
+    EXPECT_EQ(askProbe(*probe, "text"), second);
+    helper->finish();
+    EXPECT_EQ(keymap(), before);
+    EXPECT_FALSE(rootHas("_INPUT_HELPER_SPARE_KEYCODES"));
+}
+
 }  // namespace

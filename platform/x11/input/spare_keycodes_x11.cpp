@@ -22,8 +22,9 @@ namespace {
 
 using Clock = SpareClock;
 
-// How long giving the spares back waits for the focused window to answer a ping before the
-// reuse age is all there is to go by.
+// How long giving the spares back, and rebinding a level for a window that has answered pings
+// before, wait for the focused window to answer a ping before the reuse age is all there is to
+// go by.
 constexpr std::chrono::milliseconds caughtUpLimit{1000};
 
 constexpr unsigned xkbParts = XkbKeyTypesMask | XkbKeySymsMask | XkbExplicitComponentsMask |
@@ -424,13 +425,16 @@ std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, uns
 namespace {
 
 // Waits until every level about to be rebound has aged. A level may go sooner once the
-// application typed into has handled its last press, which it tells when it answers a ping; the
-// ping is given no longer than the age, and an application that does not answer pings, or does
-// not answer in time, is given the age alone.
+// application typed into has handled its last press, which it tells when it answers a ping.
+// An application that has answered this run's pings is waited for until it answers, up to the
+// limit giving back waits too, even past the age: busy, it reads a press still queued with the
+// keymap of the moment it gets to it, and a level rebound before then would be read as its new
+// character. One that has not answered yet, or takes no part in pings, is given the age alone.
 void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now());
     if (left.count() <= 0) return;
-    if (!activeWindowCaughtUp(pool.ping, DisplayString(display), left)) sleepUntil(aged);
+    const PingLimits limits{left, std::max(left, caughtUpLimit)};
+    if (!activeWindowCaughtUp(pool.ping, DisplayString(display), limits)) sleepUntil(aged);
 }
 
 // Takes the keys out of the pool: they are another's, or no longer empty.

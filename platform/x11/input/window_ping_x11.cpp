@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
+
+#include "platform/trace.h"
 
 namespace platform::x11 {
 
@@ -106,9 +109,15 @@ bool isAnswer(const WindowPing& ping, const XEvent& event, Window window) {
 
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
                           std::chrono::milliseconds limit) {
+    return activeWindowCaughtUp(ping, displayName, PingLimits{limit, limit});
+}
+
+bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits limits) {
     if (!connect(ping, displayName)) return false;
     const Window window = focusedWindow(ping);
     if (!window || !takesPings(ping, window)) return false;
+    const bool knownToAnswer = ping.answering.count(window) != 0;
+    const std::chrono::milliseconds limit = knownToAnswer ? limits.answering : limits.untried;
     const Window root = DefaultRootWindow(ping.display);
     // The answer goes to the root window, sent for those who watch its substructure (GTK) or its
     // structure (Qt) besides the window manager; those events are asked for only while waiting,
@@ -125,7 +134,8 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
     event.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(ping.display, window, False, NoEventMask, &event);
     XFlush(ping.display);
-    const Clock::time_point deadline = Clock::now() + limit;
+    const Clock::time_point sent = Clock::now();
+    const Clock::time_point deadline = sent + limit;
     bool answered = false;
     while (!answered) {
         while (!answered && XPending(ping.display)) {
@@ -141,6 +151,14 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
     }
     XSelectInput(ping.display, root, NoEventMask);
     XSync(ping.display, True);
+    if (answered) ping.answering.insert(window);
+    if (tracing()) {
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        trace(std::string("x11 ping ") + (answered ? "answered" : "unanswered") +
+              " ms=" + std::to_string(waited.count()) + " limit=" + std::to_string(limit.count()) +
+              (knownToAnswer ? " answers" : ""));
+    }
     return answered;
 }
 

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <set>
 
 namespace platform::x11 {
 
@@ -22,6 +23,15 @@ struct WindowPing {
     // pings, and that window.
     Window focus = 0;
     Window focusPinged = 0;
+    // Windows that have answered a ping of this run: they take part in the protocol for real.
+    std::set<Window> answering;
+};
+
+// How long to wait for the answer: `answering` for a window that has answered this run before,
+// `untried` for any other.
+struct PingLimits {
+    std::chrono::milliseconds untried;
+    std::chrono::milliseconds answering;
 };
 
 // Pings the active window (without a window manager, the top-level window with the input focus)
@@ -29,5 +39,6 @@ struct WindowPing {
 // part in the protocol, or it does not answer in time.
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
                           std::chrono::milliseconds limit);
+bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits limits);
 
 }  // namespace platform::x11
