@@ -155,9 +155,12 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits 
     if (tracing()) {
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        // Set against `untried`, the time of a window not known to answer, the wait shows
+        // how much longer a known one took.
         trace(std::string("x11 ping ") + (answered ? "answered" : "unanswered") +
               " ms=" + std::to_string(waited.count()) + " limit=" + std::to_string(limit.count()) +
-              (knownToAnswer ? " answers" : ""));
+              " untried=" + std::to_string(limits.untried.count()) +
+              (knownToAnswer ? " known" : ""));
     }
     return answered;
 }
