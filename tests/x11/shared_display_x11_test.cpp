@@ -10,10 +10,12 @@
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "platform/x11/input/window_ping_x11.h"
 #include "scratch_folder.h"
@@ -257,6 +259,40 @@ TEST_F(SharedDisplayX11Test, AnAnswerToAnotherRunsPingIsNotTakenForOnesOwn) {
     EXPECT_EQ(askProbe(*probe, "text"), "a");
 }
 
+// Every client's XTest presses act on the one keyboard and share its Shift. Another client presses
+// and releases Shift over and over, each time in a grab of the server of its own as a helper's
+// strokes are: this helper's characters on either level of its spares arrive as they are. (Their
+// strokes meet only when the server switches between clients inside one, which a loaded machine
+// brings out.)
+TEST_F(SharedDisplayX11Test, AnotherClientsShiftStrokesChangeNoLevelOfThisOnes) {
+    auto probe = startProbe();
+    auto helper = startHelper();
+    std::atomic<bool> done{false};
+    std::thread other([&, name = server_->display()] {
+        Display* display = XOpenDisplay(name.c_str());
+        if (!display) return;
+        const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+        while (!done) {
+            XGrabServer(display);
+            XTestFakeKeyEvent(display, shift, True, 0);
+            XTestFakeKeyEvent(display, shift, False, 0);
+            XUngrabServer(display);
+            XSync(display, False);
+            usleep(1000);  // about the pace of a helper's strokes
+        }
+        XCloseDisplay(display);
+    });
+    std::string sent;
+    for (int n = 0; n < 3; ++n) sent += textOf(n);
+    const auto reply =
+        helper->ask(json{{"id", 4}, {"cmd", "type"}, {"text", sent}}.dump(), 60000);
+    done = true;
+    other.join();
+    EXPECT_EQ(reply, R"({"id":4,"ok":true})");
+    EXPECT_EQ(askProbe(*probe, "text"), sent);
+    helper->finish();
+}
+
 // The keycodes without keysyms, as the test's own connection sees them.
 std::vector<KeyCode> emptyKeycodes(Display* display) {
     int min = 0, max = 0, per = 0;
@@ -334,10 +370,10 @@ TEST_F(SharedDisplayX11Test, FewFreeKeycodesLoseNothing) {
     }
 }
 
-// With few free keycodes a text rebinds its spares' levels as it goes. A window that has answered
-// pings before is waited for until it answers again, past the age: busy, it would read the presses
-// still queued with the keymap of the moment it gets to them, in which their levels carry
-// characters further on in the text.
+// With few free keycodes a text rebinds its spares' levels as it goes. A window that takes part in
+// pings is waited for until it answers, past the age, whether it has answered before or not:
+// busy, it would read the presses still queued with the keymap of the moment it gets to them, in
+// which their levels carry characters further on in the text.
 TEST_F(SharedDisplayX11Test, ABusyWindowThatAnswersPingsGetsEveryCharacterOfARebindingText) {
     std::vector<KeyCode> empty = emptyKeycodes(display_);
     ASSERT_GT(empty.size(), 4u);
@@ -349,13 +385,13 @@ TEST_F(SharedDisplayX11Test, ABusyWindowThatAnswersPingsGetsEveryCharacterOfAReb
     std::string first, second;
     for (char32_t c = 0x4E00; c < 0x4E00 + 48; ++c) first += utf8(c);
     for (char32_t c = 0x5E00; c < 0x5E00 + 48; ++c) second += utf8(c);
-    // The window answers while it types the first text; busy for longer than the age, but not
-    // longer than the wait for an answer, when the second comes.
-    perform(*helper, {{"cmd", "type"}, {"text", first}});
-    EXPECT_EQ(askProbe(*probe, "text"), first);
-    ASSERT_EQ(askProbe(*probe, "stall 600"), "stalled");
-    perform(*helper, {{"cmd", "type"}, {"text", second}});
-    EXPECT_EQ(askProbe(*probe, "text"), second);
+    // Busy for longer than the age, but not longer than the wait for an answer: at once, and
+    // again once it has answered while the first text was typed.
+    for (const std::string& text : {first, second}) {
+        ASSERT_EQ(askProbe(*probe, "stall 600"), "stalled");
+        perform(*helper, {{"cmd", "type"}, {"text", text}});
+        EXPECT_EQ(askProbe(*probe, "text"), text);
+    }
     helper->finish();
     EXPECT_EQ(keymap(), before);
     EXPECT_FALSE(rootHas("_INPUT_HELPER_SPARE_KEYCODES"));

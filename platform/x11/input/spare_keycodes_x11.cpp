@@ -22,9 +22,8 @@ namespace {
 
 using Clock = SpareClock;
 
-// How long giving the spares back, and rebinding a level for a window that has answered pings
-// before, wait for the focused window to answer a ping before the reuse age is all there is to
-// go by.
+// How long giving the spares back, and rebinding a level, wait for the focused window to answer
+// a ping before the reuse age is all there is to go by.
 constexpr std::chrono::milliseconds caughtUpLimit{1000};
 
 constexpr unsigned xkbParts = XkbKeyTypesMask | XkbKeySymsMask | XkbExplicitComponentsMask |
@@ -426,10 +425,12 @@ namespace {
 
 // Waits until every level about to be rebound has aged. A level may go sooner once the
 // application typed into has handled its last press, which it tells when it answers a ping.
-// An application that has answered this run's pings is waited for until it answers, up to the
-// limit giving back waits too, even past the age: busy, it reads a press still queued with the
-// keymap of the moment it gets to it, and a level rebound before then would be read as its new
-// character. One that has not answered yet, or takes no part in pings, is given the age alone.
+// An application that takes part in pings is waited for until it answers, up to the limit giving
+// back waits too, even past the age: busy, it reads a press still queued with the keymap of the
+// moment it gets to it, and a level rebound before then is read as its new character (loaded,
+// GTK left its first pings unanswered past the age, and characters typed after them arrived as
+// others). One that takes no part, or has let a whole wait pass and never answered, is given
+// the age alone, so that it costs that one wait.
 void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now());
     if (left.count() <= 0) return;
@@ -541,7 +542,7 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
                 continue;
             }
             slot.key->settled[level] = settled;
-            traceBinding("bound", slot.key->keycode, slot.key->bound[level]);
+            traceBinding("bound", slot.key->keycode, slot.key->bound[level], level ? " level=2" : " level=1");
         }
         if (refused.empty()) return;
         dropKeys(pool, refused);

@@ -116,8 +116,8 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits 
     if (!connect(ping, displayName)) return false;
     const Window window = focusedWindow(ping);
     if (!window || !takesPings(ping, window)) return false;
-    const bool knownToAnswer = ping.answering.count(window) != 0;
-    const std::chrono::milliseconds limit = knownToAnswer ? limits.answering : limits.untried;
+    const bool silent = ping.silent.count(window) != 0;
+    const std::chrono::milliseconds limit = silent ? limits.silent : limits.answering;
     const Window root = DefaultRootWindow(ping.display);
     // The answer goes to the root window, sent for those who watch its substructure (GTK) or its
     // structure (Qt) besides the window manager; those events are asked for only while waiting,
@@ -151,16 +151,20 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits 
     }
     XSelectInput(ping.display, root, NoEventMask);
     XSync(ping.display, True);
-    if (answered) ping.answering.insert(window);
+    if (answered) {
+        ping.answering.insert(window);
+        ping.silent.erase(window);
+    } else if (!silent && !ping.answering.count(window)) {
+        ping.silent.insert(window);
+    }
     if (tracing()) {
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-        // Set against `untried`, the time of a window not known to answer, the wait shows
-        // how much longer a known one took.
+        // Set against `short`, what a silent window is given, the wait shows how much longer
+        // this one took.
         trace(std::string("x11 ping ") + (answered ? "answered" : "unanswered") +
               " ms=" + std::to_string(waited.count()) + " limit=" + std::to_string(limit.count()) +
-              " untried=" + std::to_string(limits.untried.count()) +
-              (knownToAnswer ? " known" : ""));
+              " short=" + std::to_string(limits.silent.count()) + (silent ? " silent" : ""));
     }
     return answered;
 }

@@ -23,14 +23,17 @@ struct WindowPing {
     // pings, and that window.
     Window focus = 0;
     Window focusPinged = 0;
-    // Windows that have answered a ping of this run: they take part in the protocol for real.
+    // Windows that have answered a ping of this run.
     std::set<Window> answering;
+    // Windows that say they take part but have let a whole wait of `PingLimits::answering` pass
+    // unanswered, and have never answered this run.
+    std::set<Window> silent;
 };
 
-// How long to wait for the answer: `answering` for a window that has answered this run before,
-// `untried` for any other.
+// How long to wait for the answer: `silent` for a window that has been silent, `answering` for
+// any other.
 struct PingLimits {
-    std::chrono::milliseconds untried;
+    std::chrono::milliseconds silent;
     std::chrono::milliseconds answering;
 };
 
