@@ -154,7 +154,9 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits 
     if (answered) {
         ping.answering.insert(window);
         ping.silent.erase(window);
-    } else if (!silent && !ping.answering.count(window)) {
+    } else if (!silent && limits.answering > limits.silent && !ping.answering.count(window)) {
+        // Only a wait longer than a silent window is given tells it apart: a short one tells
+        // nothing of a window that is merely busy.
         ping.silent.insert(window);
     }
     if (tracing()) {

@@ -25,8 +25,8 @@ struct WindowPing {
     Window focusPinged = 0;
     // Windows that have answered a ping of this run.
     std::set<Window> answering;
-    // Windows that say they take part but have let a whole wait of `PingLimits::answering` pass
-    // unanswered, and have never answered this run.
+    // Windows that say they take part but have let a whole wait of `PingLimits::answering`, when
+    // it was longer than `PingLimits::silent`, pass unanswered, and have never answered this run.
     std::set<Window> silent;
 };
 
