@@ -6,8 +6,8 @@
 #include "x11_fixture.h"
 // clang-format on
 #include <X11/Xatom.h>
-#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -284,8 +284,7 @@ TEST_F(SharedDisplayX11Test, AnotherClientsShiftStrokesChangeNoLevelOfThisOnes) 
     });
     std::string sent;
     for (int n = 0; n < 3; ++n) sent += textOf(n);
-    const auto reply =
-        helper->ask(json{{"id", 4}, {"cmd", "type"}, {"text", sent}}.dump(), 60000);
+    const auto reply = helper->ask(json{{"id", 4}, {"cmd", "type"}, {"text", sent}}.dump(), 60000);
     done = true;
     other.join();
     EXPECT_EQ(reply, R"({"id":4,"ok":true})");

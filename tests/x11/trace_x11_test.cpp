@@ -43,12 +43,13 @@ TEST_F(TraceX11Test, ASpareBindingAndItsRestoringAreTracedWithoutTheText) {
     const std::string opened = "x11 events display " + server_->display() + " opened";
     const Case cases[] = {
         {std::nullopt,
-         {"start version=0.1.0 one-shot", opened, "x11 spare bound keycode=K",
+         {"start version=0.1.0 one-shot", opened, "x11 spare bound keycode=K level=1",
           "request cmd=type id=0 ms=K", "exit status=0", "x11 spare restored keycode=K"}},
         {"1",
          {"start version=0.1.0 one-shot text shown", opened,
-          "x11 spare bound keycode=K keysym=U+1E9E", "request cmd=type id=0 ms=K text=\"aẞ\"",
-          "exit status=0", "x11 spare restored keycode=K"}},
+          "x11 spare bound keycode=K level=1 keysym=U+1E9E",
+          "request cmd=type id=0 ms=K text=\"aẞ\"", "exit status=0",
+          "x11 spare restored keycode=K"}},
     };
     for (const Case& c : cases) {
         support::ScratchFolder scratch;

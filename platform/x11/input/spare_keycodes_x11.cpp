@@ -542,7 +542,8 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
                 continue;
             }
             slot.key->settled[level] = settled;
-            traceBinding("bound", slot.key->keycode, slot.key->bound[level], level ? " level=2" : " level=1");
+            traceBinding("bound", slot.key->keycode, slot.key->bound[level],
+                         level ? " level=2" : " level=1");
         }
         if (refused.empty()) return;
         dropKeys(pool, refused);
