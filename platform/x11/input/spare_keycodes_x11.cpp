@@ -430,10 +430,14 @@ namespace {
 // moment it gets to it, and a level rebound before then is read as its new character (loaded,
 // GTK left its first pings unanswered past the age, and characters typed after them arrived as
 // others). One that takes no part, or has let a whole wait pass and never answered, is given
-// the age alone, so that it costs that one wait.
+// the age alone, so that it costs that one wait. A level aged already is asked about too: the
+// age is only what an application that tells nothing is given. `aged` is the epoch when no level
+// that carried a character is rebound.
 void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now());
-    if (left.count() <= 0) return;
+    if (aged == Clock::time_point{}) return;
+    const auto left = std::max(
+        std::chrono::milliseconds(0),
+        std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now()));
     const PingLimits limits{left, std::max(left, caughtUpLimit)};
     if (!activeWindowCaughtUp(pool.ping, DisplayString(display), limits)) sleepUntil(aged);
 }
@@ -570,7 +574,9 @@ std::optional<SpareStroke> wholeSpareFor(Display* display, Keymap& keymap, Spare
             }
             continue;
         }
-        if (!boundOn(*oldest).empty()) sleepUntil(latestPress(*oldest) + spareReuseAge);
+        if (!boundOn(*oldest).empty()) {
+            waitUntilAged(display, pool, latestPress(*oldest) + spareReuseAge);
+        }
         oldest->whole = true;
         oldest->bound = {};
         oldest->bound[0] = keysym;
