@@ -39,9 +39,6 @@ bool typeText(const std::string& text) {
     for (std::size_t i = 0; i < n;) {
         // Both events of each chunk are posted: nothing is held between chunks.
         if (i > 0 && parentHungUp()) return false;
-        // A system that has to prepare keys for characters prepares those of the chunks to come
-        // with the chunk's own, so that their wait to settle is not paid chunk after chunk.
-        platform::foreseeText(source, units + i, n - i);
         std::size_t count = std::min(chunkUnits, n - i);
         // Each event's string is text on its own: receivers that convert every event apart would
         // turn half a surrogate pair into U+FFFD, so a pair that would straddle two chunks starts

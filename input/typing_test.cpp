@@ -27,17 +27,10 @@ std::string unicodeLine(const std::u16string& units) {
     return line;
 }
 
-// The units from a chunk to the end of the text, told to the platform before the chunk.
-std::string foreseeLine(const std::u16string& units) {
-    return "foresee" + unicodeLine(units).substr(std::string("unicode").size());
-}
-
-// One chunk of `count` units from `at`: the rest of the text told ahead, key-down and key-up of
-// key 0, both carrying the chunk's units, then the pause.
-Log chunk(const std::u16string& text, std::size_t at, std::size_t count) {
-    const std::u16string units = text.substr(at, count);
-    return {foreseeLine(text.substr(at)), "key 0 down", unicodeLine(units), "post",    "key 0 up",
-            unicodeLine(units),           "post",       "sleep 8000",       "release", "release"};
+// One chunk: key-down and key-up of key 0, both carrying the units, then the pause.
+Log chunk(const std::u16string& units) {
+    return {"key 0 down", unicodeLine(units), "post",    "key 0 up", unicodeLine(units),
+            "post",       "sleep 8000",       "release", "release"};
 }
 
 TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
@@ -61,7 +54,7 @@ TEST_F(TypingTest, CutsIntoChunksOfSixteenUnits) {
         Log want;
         std::size_t at = 0;
         for (const std::size_t n : c.chunks) {
-            append(want, chunk(units, at, n));
+            append(want, chunk(units.substr(at, n)));
             at += n;
         }
         if (c.units) want.push_back("deliverPosted");  // nothing to wait for otherwise
@@ -97,7 +90,7 @@ TEST_F(TypingTest, KeepsEverySurrogatePairInOneChunk) {
         Log want;
         std::size_t at = 0;
         for (const std::size_t n : c.chunks) {
-            append(want, chunk(units, at, n));
+            append(want, chunk(units.substr(at, n)));
             at += n;
         }
         want.push_back("deliverPosted");
@@ -127,7 +120,7 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
         typeText(std::string(c.units, 'x'));
         Log want;
         for (std::size_t i = 0; i < c.chunksTyped; ++i) {
-            append(want, chunk(units, i * 16, 16));
+            append(want, chunk(units.substr(i * 16, 16)));
         }
         if (c.waitsForDelivery) want.push_back("deliverPosted");
         EXPECT_EQ(fake.log, want) << c.units << " units, gone at check " << c.goneAtCheck;
@@ -138,8 +131,7 @@ TEST_F(TypingTest, StopsBetweenChunksOnceTheParentHasGone) {
 TEST_F(TypingTest, EventsThatCannotBeCreatedStillTakeThePause) {
     fake.failCreation = true;
     typeText("hi");
-    EXPECT_EQ(fake.log,
-              (Log{"foresee 0068 0069", "key 0 down", "key 0 up", "sleep 8000", "deliverPosted"}));
+    EXPECT_EQ(fake.log, (Log{"key 0 down", "key 0 up", "sleep 8000", "deliverPosted"}));
 }
 
 TEST_F(TypingTest, AnswersWhetherTheSystemTookEveryEvent) {

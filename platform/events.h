@@ -56,11 +56,6 @@ Event* createScrollEvent(EventSource* source, int32_t wheel1, int32_t wheel2, in
 
 Event* createKeyboardEvent(EventSource* source, uint16_t keyCode, bool keyDown);
 void setUnicodeString(Event* event, const char16_t* units, std::size_t count);
-// Tells the system, before the events of each part of a text, the units from that part to the
-// text's end, so that a system which must prepare keys for the characters it lacks prepares
-// those still to come along with the part's own rather than part by part. It posts nothing; a
-// system that needs no preparing ignores it.
-void foreseeText(EventSource* source, const char16_t* units, std::size_t count);
 void setFlags(Event* event, uint64_t flags);
 
 // Posts at the system's lowest (hardware) level. Does not release the event.

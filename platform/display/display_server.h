@@ -98,11 +98,6 @@ public:
     // Types the characters of UTF-16 units. A surrogate without its other half in the same
     // units is dropped: the input rules never split a pair between two events.
     virtual void typeUnits(EventSource& source, std::u16string_view units) = 0;
-    // The units from the part of a text that typeUnits is given next to the text's end: a server
-    // that binds keys for characters its keymap lacks binds those still to come along with the
-    // part's, so that they settle once rather than part by part. It posts nothing; the servers
-    // that bind nothing ahead ignore it.
-    virtual void foreseeUnits(EventSource& /*source*/, std::u16string_view /*units*/) {}
     // When the last event call that sent anything began, forgotten once taken: the pause after
     // an event counts from there, so that the round trips that deliver it do not stretch the
     // rhythm. Nothing without a source.

@@ -120,11 +120,6 @@ void setUnicodeString(Event* event, const char16_t* units, std::size_t count) {
     event->text.assign(units, count);
 }
 
-// Without a source nothing will be typed, and nothing is bound ahead.
-void foreseeText(EventSource* source, const char16_t* units, std::size_t count) {
-    if (source) linuxos::server()->foreseeUnits(*source, std::u16string_view(units, count));
-}
-
 void setFlags(Event* event, uint64_t flags) {
     if (event) event->flags = flags;
 }

@@ -103,9 +103,6 @@ void setUnicodeString(Event* event, const char16_t* units, std::size_t count) {
     }
 }
 
-// A Unicode string goes with the event itself: there is no key to prepare.
-void foreseeText(EventSource*, const char16_t*, std::size_t) {}
-
 void setFlags(Event* event, uint64_t flags) {
     @autoreleasepool {
         CGEventSetFlags(cgEvent(event), static_cast<CGEventFlags>(flags));

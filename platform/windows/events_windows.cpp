@@ -286,9 +286,6 @@ void setUnicodeString(Event* event, const char16_t* units, std::size_t count) {
     event->text.assign(units, count);
 }
 
-// Each unit goes as a Unicode key packet of its own: there is no key to prepare.
-void foreseeText(EventSource*, const char16_t*, std::size_t) {}
-
 void setFlags(Event* event, uint64_t flags) {
     if (event) event->flags = flags;
 }

@@ -60,11 +60,6 @@ public:
         if (posting.source) x11::typeUnits(*posting.source, units.data(), units.size());
     }
 
-    void foreseeUnits(platform::EventSource& handle, std::u16string_view units) override {
-        const Posting posting{handle};
-        if (posting.source) x11::foreseeUnits(*posting.source, units.data(), units.size());
-    }
-
     std::optional<posix::MonotonicClock::time_point> takePostStarted() override {
         EventSource* source = openedEventSource();
         if (!source) return std::nullopt;

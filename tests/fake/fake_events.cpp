@@ -31,17 +31,6 @@ namespace {
 
 EventSource theSource;
 
-// Each unit in hex, after a space.
-std::string unicodeUnits(const char16_t* units, std::size_t count) {
-    std::string line;
-    char unit[8];
-    for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(unit, sizeof unit, " %04x", static_cast<unsigned>(units[i]));
-        line += unit;
-    }
-    return line;
-}
-
 Event* newEvent() {
     if (fake.failCreation) return nullptr;
     ++fake.liveEvents;
@@ -77,11 +66,13 @@ Event* createKeyboardEvent(EventSource* s, uint16_t keyCode, bool keyDown) {
 }
 
 void setUnicodeString(Event*, const char16_t* units, std::size_t count) {
-    fake.log.push_back("unicode" + unicodeUnits(units, count));
-}
-
-void foreseeText(EventSource*, const char16_t* units, std::size_t count) {
-    fake.log.push_back("foresee" + unicodeUnits(units, count));
+    std::string line = "unicode";
+    char unit[8];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(unit, sizeof unit, " %04x", static_cast<unsigned>(units[i]));
+        line += unit;
+    }
+    fake.log.push_back(line);
 }
 
 void setFlags(Event*, uint64_t flags) {

@@ -72,8 +72,6 @@ void TextWindow::run() {
         if (XFilterEvent(&event, None)) continue;
         if (event.type == MappingNotify) {
             XRefreshKeyboardMapping(&event.xmapping);
-            const std::lock_guard<std::mutex> lock{mutex_};
-            if (event.xmapping.request == MappingKeyboard) mappingChanges_.push_back(keys_.size());
         } else if (event.type == KeyPress) {
             char buffer[64];
             KeySym keysym = 0;
@@ -124,9 +122,4 @@ std::string TextWindow::text() {
 std::vector<KeyReceived> TextWindow::keys() {
     const std::lock_guard<std::mutex> lock{mutex_};
     return keys_;
-}
-
-std::vector<std::size_t> TextWindow::mappingChangesAfter() {
-    const std::lock_guard<std::mutex> lock{mutex_};
-    return mappingChanges_;
 }

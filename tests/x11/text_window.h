@@ -28,9 +28,6 @@ public:
     void settle();
     std::string text();
     std::vector<KeyReceived> keys();
-    // For each change of the keyboard mapping the window was told of, how many key presses it
-    // had received before it.
-    std::vector<std::size_t> mappingChangesAfter();
 
 private:
     void run();
@@ -49,5 +46,4 @@ private:
     long handled_ = 0;
     std::string text_;
     std::vector<KeyReceived> keys_;
-    std::vector<std::size_t> mappingChanges_;
 };

@@ -157,30 +157,6 @@ TEST_F(TypingX11Test, SpareKeycodesCarryTwoCharactersEach) {
     EXPECT_EQ(keymap(), before);
 }
 
-// A chunk's keys are bound along with those of the chunk after it, so that they settle while
-// the first is typed. Three chunks of 16 letters outside the keymap: 8 letters twice, 8 others
-// twice, the first again; 16 letters on 8 spares, fewer than half the display's. Every binding
-// comes before the first press: no change of the keymap comes between two of the text's presses.
-TEST_F(TypingX11Test, BindsTheKeysOfTheNextChunkAlongWithAChunksOwn) {
-    const std::string first = distinctLetters().substr(0, 2 * 8);
-    const std::string second = distinctLetters().substr(2 * 8, 2 * 8);
-    const std::string text = first + first + second + second + first + first;
-    TextWindow window{server_->display()};
-    ASSERT_TRUE(window.ready());
-    auto helper = startHelper();
-    perform(*helper, {{"cmd", "type"}, {"text", text}});
-    window.settle();
-    EXPECT_EQ(window.text(), text);
-    const std::size_t presses = window.keys().size();
-    const std::vector<std::size_t> changes = window.mappingChangesAfter();
-    ASSERT_FALSE(changes.empty());
-    EXPECT_EQ(changes.front(), 0u);
-    for (const std::size_t after : changes) {
-        // The spares given back once the helper is idle come after the last press.
-        EXPECT_TRUE(after == 0 || after == presses) << "after " << after << " of " << presses;
-    }
-}
-
 // While the helper waits for its next request, other clients find the spare keycodes empty.
 TEST_F(TypingX11Test, GivesTheSpareKeycodesBackWhenIdle) {
     const std::string before = keymap();

@@ -35,9 +35,6 @@ struct EventSource : platform::EventSource {
     // nothing is left down when it ends.
     std::vector<KeyCode> heldKeys;
     std::vector<unsigned> heldButtons;
-    // The characters still to come of the text being typed that need spares, in the order they
-    // first come, as told before its next part; that part binds them along with its own.
-    std::vector<KeySym> upcoming;
     // Set by every motion this helper posts. A button event at that place needs no look at where
     // the pointer is: the click rules have just moved it there.
     std::optional<PointerPlace> placed;

@@ -432,16 +432,14 @@ namespace {
 // others). One that takes no part, or has let a whole wait pass and never answered, is given
 // the age alone, so that it costs that one wait. A level aged already is asked about too: the
 // age is only what an application that tells nothing is given. `aged` is the epoch when no level
-// that carried a character is rebound. True when the application answered.
-bool waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
-    if (aged == Clock::time_point{}) return false;
+// that carried a character is rebound.
+void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
+    if (aged == Clock::time_point{}) return;
     const auto left = std::max(
         std::chrono::milliseconds(0),
         std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now()));
     const PingLimits limits{left, std::max(left, caughtUpLimit)};
-    if (activeWindowCaughtUp(pool.ping, DisplayString(display), limits)) return true;
-    sleepUntil(aged);
-    return false;
+    if (!activeWindowCaughtUp(pool.ping, DisplayString(display), limits)) sleepUntil(aged);
 }
 
 // Takes the keys out of the pool: they are another's, or no longer empty.
@@ -466,7 +464,7 @@ bool hasUsableKey(const SparePool& pool, const std::vector<KeyCode>& held) {
 
 void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
                 const std::vector<KeySym>& keysyms, unsigned reachable,
-                const std::vector<KeyCode>& held, std::size_t needed) {
+                const std::vector<KeyCode>& held) {
     struct Slot {
         SpareKey* key;
         int level;
@@ -498,93 +496,29 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
         std::vector<SpareKey*> changed;
         std::set<KeySym> wanted;
         bool unbound = false;
-        // The best level for a keysym among those `allowed` lets it take.
-        auto bestSlot = [&](auto allowed) {
+        for (KeySym keysym : keysyms) {
+            if (spareStroke(pool, keysym, reachable) || !wanted.insert(keysym).second) continue;
             std::optional<Slot> best;
             for (SpareKey& key : pool.keys) {
                 if (key.whole || isHeld(held, key.keycode)) continue;
                 for (int level = 0; level < spareLevels; ++level) {
                     if (!(reachable & (1u << level)) || isTaken(key, level)) continue;
-                    if (!allowed(key, level)) continue;
                     const Slot slot{&key, level};
                     if (!best || better(slot, *best)) best = slot;
                 }
             }
-            return best;
-        };
-        auto take = [&](const Slot& slot, KeySym keysym) {
-            const auto level = static_cast<std::size_t>(slot.level);
-            if (slot.key->bound[level] != NoSymbol) {
-                aged = std::max(aged, slot.key->lastPress[level] + spareReuseAge);
-            }
-            slot.key->bound[level] = keysym;
-            taken.push_back(slot);
-            if (std::find(changed.begin(), changed.end(), slot.key) == changed.end()) {
-                changed.push_back(slot.key);
-            }
-        };
-        auto anyLevel = [](const SpareKey&, int) { return true; };
-        auto toBind = [&](KeySym keysym) {
-            return !spareStroke(pool, keysym, reachable) && wanted.insert(keysym).second;
-        };
-        const std::size_t own = std::min(needed, keysyms.size());
-        for (std::size_t i = 0; i < own; ++i) {
-            if (!toBind(keysyms[i])) continue;
-            if (const std::optional<Slot> best = bestSlot(anyLevel)) {
-                take(*best, keysyms[i]);
-            } else {
+            if (!best) {
                 unbound = true;
+                continue;
             }
-        }
-        // An application that answers a ping has handled every press before it: then any level
-        // may be rebound, for the characters to come too. Without an answer they take only
-        // levels that are free: one that has aged may still be unread by a busy application
-        // that was not asked.
-        bool caughtUp = waitUntilAged(display, pool, aged);
-        // Characters to come lend keys not yet lent only while this helper would still hold no
-        // more keys than it leaves empty, so that other helpers typing at once find their share.
-        auto claimed = [&](const SpareKey& key) {
-            return key.lent || std::find(changed.begin(), changed.end(), &key) != changed.end();
-        };
-        const auto lentKeys = static_cast<std::size_t>(std::count_if(
-            pool.keys.begin(), pool.keys.end(), [&](const SpareKey& key) { return claimed(key); }));
-        const std::size_t emptyKeys = pool.keys.size() - lentKeys;
-        const std::size_t mayLend = emptyKeys > lentKeys ? (emptyKeys - lentKeys) / 2 : 0;
-        const std::size_t changedBefore = changed.size();
-        auto agedInTime = [&](const SpareKey& key, int level) {
-            if (!claimed(key)) {
-                const auto lentAhead = static_cast<std::size_t>(
-                    std::count_if(changed.begin() + static_cast<std::ptrdiff_t>(changedBefore),
-                                  changed.end(), [](const SpareKey* k) { return !k->lent; }));
-                if (lentAhead >= mayLend) return false;
+            const auto level = static_cast<std::size_t>(best->level);
+            if (best->key->bound[level] != NoSymbol) {
+                aged = std::max(aged, best->key->lastPress[level] + spareReuseAge);
             }
-            return caughtUp || key.bound[static_cast<std::size_t>(level)] == NoSymbol;
-        };
-        std::vector<KeySym> later;
-        for (std::size_t i = own; i < keysyms.size(); ++i) {
-            if (!toBind(keysyms[i])) continue;
-            if (const std::optional<Slot> best = bestSlot(agedInTime)) {
-                take(*best, keysyms[i]);
-            } else {
-                later.push_back(keysyms[i]);
-            }
-        }
-        // A character to come that finds no level yet asks the ping once, for no longer than a
-        // binding takes to settle: less than its own chunk would wait for one.
-        bool worthAsking = false;
-        if (!later.empty() && !caughtUp) {
-            caughtUp = true;
-            worthAsking = bestSlot(agedInTime).has_value();
-            caughtUp = false;
-        }
-        if (worthAsking) {
-            caughtUp = activeWindowCaughtUp(
-                pool.ping, DisplayString(display),
-                std::chrono::duration_cast<std::chrono::milliseconds>(spareSettleTime));
-        }
-        if (worthAsking && caughtUp) {
-            for (KeySym keysym : later) {
-                if (const std::optional<Slot> best = bestSlot(agedInTime)) take(*best, keysym);
+            best->key->bound[level] = keysym;
+            taken.push_back(*best);
+            if (std::find(changed.begin(), changed.end(), best->key) == changed.end()) {
+                changed.push_back(best->key);
             }
         }
         if (changed.empty()) {
@@ -601,6 +535,7 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
             }
             continue;
         }
+        waitUntilAged(display, pool, aged);
         const std::vector<KeyCode> refused = applyKeys(display, keymap, pool, changed, {});
         const Clock::time_point settled = Clock::now() + spareSettleTime;
         for (const Slot& slot : taken) {

@@ -14,16 +14,13 @@
 //  - a press that comes before the client has taken in a new binding is read with the old one
 //    (or with none): a new binding is pressed only `spareSettleTime` after it was made.
 // The bindings a chunk of text needs are made together, in one change of the keymap, before its
-// first character is typed, so that the characters already bound are typed while they settle;
-// those of the chunk after it go along, and settle while this one is typed.
+// first character is typed, so that the characters already bound are typed while they settle.
 #pragma once
 
 #include <X11/Xlib.h>
 
 #include <array>
 #include <chrono>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
@@ -102,13 +99,9 @@ SpareClock::time_point pressableAt(const Keymap& keymap, const SpareStroke& stro
 // levels not pressed recently (waiting for one to age when there is none) and not carrying
 // another of `keysyms`. Keys in `held` are left alone. With fewer levels than keysyms, the first
 // ones are bound; with no key at all, keys of the keymap that are least needed are borrowed.
-// Only the first `needed` keysyms are typed now; the others are bound ahead, on levels that are
-// free or that age no later than the ones the first need (now, when they need none), or on any
-// level once the application has answered a ping (asked for no longer than `spareSettleTime`
-// when only these need it), so that binding ahead makes a press wait no longer than that.
 void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
                 const std::vector<KeySym>& keysyms, unsigned reachable,
-                const std::vector<KeyCode>& held, std::size_t needed = SIZE_MAX);
+                const std::vector<KeyCode>& held);
 
 std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, unsigned reachable);
 

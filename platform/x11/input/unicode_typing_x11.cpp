@@ -3,7 +3,6 @@
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -16,12 +15,6 @@
 namespace platform::x11 {
 
 namespace {
-
-// How far ahead of a part of a text its bindings are made: about the part after it. The part
-// after binds the one after that while the first settle, so each binding settles while the part
-// before it is typed; binding further ahead would take more spares at once from other helpers
-// on the display, and rebind more of them before their characters came.
-constexpr std::size_t foreseenUnits = 32;
 
 bool isHigh(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLow(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -136,9 +129,10 @@ void typeKeysym(EventSource& source, KeySym keysym, const Modifiers& held) {
     strokeKey(source, levelKeys, stroke->keycode);
 }
 
-// The keysyms of the code points of the units, in order; lone surrogates and characters that
-// have no keysym give none.
-std::vector<KeySym> keysymsOf(const char16_t* units, std::size_t count) {
+}  // namespace
+
+void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
+    followNewKeymap(source.display, source.keymap, source.spares);
     std::vector<KeySym> keysyms;
     for (std::size_t i = 0; i < count; ++i) {
         const char16_t unit = units[i];
@@ -151,30 +145,6 @@ std::vector<KeySym> keysymsOf(const char16_t* units, std::size_t count) {
         const KeySym keysym = keysymOf(codePoint);
         if (keysym != NoSymbol) keysyms.push_back(keysym);
     }
-    return keysyms;
-}
-
-}  // namespace
-
-void foreseeUnits(EventSource& source, const char16_t* units, std::size_t count) {
-    followNewKeymap(source.display, source.keymap, source.spares);
-    const Modifiers held = currentModifiers(source.display);
-    const std::vector<KeySym> keysyms = keysymsOf(units, std::min(count, foreseenUnits));
-    const std::size_t levels = spareLevels * source.spares.keys.size();
-    source.upcoming.clear();
-    for (KeySym keysym : keysyms) {
-        if (source.upcoming.size() >= levels) break;
-        if (needsSpare(source, keysym, held) &&
-            std::find(source.upcoming.begin(), source.upcoming.end(), keysym) ==
-                source.upcoming.end()) {
-            source.upcoming.push_back(keysym);
-        }
-    }
-}
-
-void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
-    followNewKeymap(source.display, source.keymap, source.spares);
-    const std::vector<KeySym> keysyms = keysymsOf(units, count);
     if (keysyms.empty()) return;
 
     const Modifiers held = currentModifiers(source.display);
@@ -186,18 +156,10 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
         if (spare[i]) unbound.push_back(keysyms[i]);
     }
     // Every binding the chunk needs is made before its first character, so that they settle
-    // while the characters that have a key already are typed. Those of the chunk after it go
-    // along, in the order they first come, so that they have settled by their turn.
-    const std::size_t needed = unbound.size();
-    for (KeySym keysym : source.upcoming) {
-        if (std::find(unbound.begin(), unbound.end(), keysym) == unbound.end()) {
-            unbound.push_back(keysym);
-        }
-    }
-    source.upcoming.clear();
+    // while the characters that have a key already are typed.
     if (!unbound.empty()) {
         bindSpares(source.display, source.keymap, source.spares, unbound, reachable,
-                   source.heldKeys, needed);
+                   source.heldKeys);
     }
 
     if (held.capsLock) setCapsLock(source.display, false);

@@ -12,9 +12,4 @@ namespace platform::x11 {
 // input rules never split a pair between two events.
 void typeUnits(EventSource& source, const char16_t* units, std::size_t count);
 
-// Takes note of the code points from the next units typed to the end of their text that the
-// keymap lacks, as many as the spares can hold: the next typeUnits binds them with its own, so
-// that they settle while its characters are typed.
-void foreseeUnits(EventSource& source, const char16_t* units, std::size_t count);
-
 }  // namespace platform::x11
