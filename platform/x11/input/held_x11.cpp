@@ -52,13 +52,17 @@ void releaseButton(EventSource& source, unsigned button) {
 // Every client's XTest presses act on the one keyboard, whose Shift they all share: another
 // helper's level key pressed or released between this stroke's presses changes the level its
 // key is read at (with two helpers typing spares at once, one helper's character arrived as the
-// one on the other level of its key). The stroke is made in one grab of the server, so that no
-// other client's input falls inside it. Nothing in it waits for an answer, and what was queued
-// before goes out first, so that the whole grab leaves in one write: a helper stopped by a
-// signal never holds it.
+// one on the other level of its key). A stroke with level keys is made in one grab of the
+// server, so that no other client's input falls inside it; one without needs none, as a helper
+// typing holds its level keys only inside such a grab. Nothing in the grab waits for an answer,
+// and what was queued before goes out first, so that the whole grab leaves in one write: a
+// helper stopped by a signal never holds it.
 void strokeKey(EventSource& source, const std::vector<KeyCode>& levelKeys, KeyCode keycode) {
-    XFlush(source.display);
-    XGrabServer(source.display);
+    const bool grabbed = !levelKeys.empty();
+    if (grabbed) {
+        XFlush(source.display);
+        XGrabServer(source.display);
+    }
     const std::size_t before = source.heldKeys.size();
     source.heldKeys.insert(source.heldKeys.end(), levelKeys.begin(), levelKeys.end());
     source.heldKeys.push_back(keycode);
@@ -71,8 +75,10 @@ void strokeKey(EventSource& source, const std::vector<KeyCode>& levelKeys, KeyCo
     }
     source.heldKeys.resize(before);
     record(source);
-    XUngrabServer(source.display);
-    XFlush(source.display);
+    if (grabbed) {
+        XUngrabServer(source.display);
+        XFlush(source.display);
+    }
 }
 
 void releaseHeld(EventSource& source) {
