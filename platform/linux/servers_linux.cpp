@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gnome/display_server_gnome.h"
+#include "platform/kde/display_server_kde.h"
 #include "platform/trace.h"
 #include "platform/wayland/display_server_wayland.h"
 #include "platform/x11/display_server_x11.h"
@@ -16,10 +17,13 @@ namespace {
 // The display servers in the order they are tried. Wayland first: a Wayland session usually runs
 // an X server too, whose events would reach only the applications on it. GNOME before the
 // wlroots compositors: mutter answers on WAYLAND_DISPLAY too, without their virtual devices, and
-// only its remote-desktop service on the session bus tells it apart. X11 last, as the last
+// only its remote-desktop service on the session bus tells it apart. KWin next, before them too:
+// it has no virtual devices either, and its fake input, which it lists only to the clients its
+// desktop entries name, is what tells it apart. X11 last, as the last
 // resort, which serves also without a display.
 constexpr display::OpenDisplayServer order[] = {
     gnome::openDisplayServer,
+    kde::openDisplayServer,
     wayland::openDisplayServer,
     x11::openDisplayServer,
 };
