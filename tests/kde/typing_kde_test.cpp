@@ -1,0 +1,89 @@
+// Text typed into GTK and Qt windows on KWin arrives exactly, whatever the keyboard layout holds:
+// through the helper's own engine on the session's IBus, which reaches a GTK window through KWin's
+// input method (ibus-wayland) and its text input, and a Qt window through Qt's own IBus input
+// context. The user's engine is the same afterwards, also after the helper was killed in the
+// middle of a text, once the next helper has started.
+#include <csignal>
+#include <thread>
+
+#include "kde_fixture.h"
+#include "typing_texts.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// 300 distinct CJK ideographs, every seventh from the block's start.
+std::string distinctCjk() {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 300 * 7; c += 7) text += utf8(c);
+    return text;
+}
+
+class TypingKdeTest : public KdeTest {};
+
+TEST_F(TypingKdeTest, GtkAndQtWindowsReceiveExactlyTheTextAndTheEngineStays) {
+    const std::string userEngine = session_->ibusEngine();
+    ASSERT_EQ(userEngine, "xkb:us::eng");
+    const std::string cjk = distinctCjk();
+    for (const char* program : {GTK3_PROBE, QT_PROBE}) {
+        auto probe = startProbe("org.example.Probe", false, program);
+        for (int run = 0; run < 2; ++run) {
+            auto helper = startHelper();
+            ASSERT_TRUE(focusProbe(*probe)) << program;
+            for (const support::TypingText& t : support::typingTexts) {
+                perform(*helper, {{"cmd", "type"}, {"text", t.text}});
+                EXPECT_EQ(askProbe(*probe, "text"), t.text)
+                    << t.name << " run " << run << " " << program;
+            }
+            perform(*helper, {{"cmd", "type"}, {"text", cjk}});
+            EXPECT_EQ(askProbe(*probe, "text"), cjk) << "300 distinct, run " << run << program;
+            // The engine is the user's between texts, and after the helper.
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            EXPECT_EQ(session_->ibusEngine(), userEngine) << "run " << run;
+            EXPECT_EQ(helper->finish(), 0);
+            EXPECT_EQ(session_->ibusEngine(), userEngine) << "after run " << run;
+        }
+    }
+}
+
+TEST_F(TypingKdeTest, TheNextHelperGivesBackTheEngineAKilledOneTook) {
+    const std::string userEngine = session_->ibusEngine();
+    ASSERT_EQ(userEngine, "xkb:us::eng");
+    auto probe = startProbe("org.example.Probe", false, GTK3_PROBE);
+    {
+        auto helper = startHelper();
+        ASSERT_TRUE(focusProbe(*probe));
+        helper->writeLine(json{{"id", 2}, {"cmd", "type"}, {"text", distinctCjk()}}.dump());
+        // Inside the text's 150 ms of pauses.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const int status = helper->kill(SIGKILL);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    // The daemon drops the engine with the killed helper's component; the next helper's start
+    // gives it back from the record.
+    auto helper = startHelper();
+    EXPECT_EQ(session_->ibusEngine(), userEngine);
+    askProbe(*probe, "text");
+    perform(*helper, {{"cmd", "type"}, {"text", "после"}});
+    EXPECT_EQ(askProbe(*probe, "text"), "после");
+    EXPECT_EQ(helper->finish(), 0);
+    EXPECT_EQ(session_->ibusEngine(), userEngine);
+}
+
+}  // namespace
