@@ -98,12 +98,17 @@ bool KdeSession::start(int attempt) {
     fs::create_directories(fs::path(home_) / ".config");
     std::ofstream(fs::path(home_) / ".config/kxkbrc")
         << "[Layout]\nLayoutList=" << options_.layout << "\nUse=true\n";
+    std::vector<std::string> argv = {"/usr/bin/setpriv", "--pdeathsig", "TERM", "--",
+                                     "/usr/bin/dbus-run-session", "--", KDE_SESSION_SCRIPT,
+                                     folder.string(), socketName, kwin.string(), "--virtual",
+                                     "--no-lockscreen", "--socket", socketName, "--width", "1280",
+                                     "--height", "800"};
+    if (options_.inputMethod) {
+        argv.push_back("--inputmethod");
+        argv.push_back(inputMethodPath);
+    }
     session_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/setpriv", "--pdeathsig", "TERM", "--",
-                                 "/usr/bin/dbus-run-session", "--", KDE_SESSION_SCRIPT,
-                                 folder.string(), socketName, kwin.string(), "--virtual",
-                                 "--no-lockscreen", "--socket", socketName, "--width", "1280",
-                                 "--height", "800", "--inputmethod", inputMethodPath},
+        argv,
         EnvironmentChanges{{"XDG_RUNTIME_DIR", runtime_},
                            {"HOME", home_},
                            {"XDG_DATA_DIRS", (folder / "share").string() + ":/usr/share"},
@@ -125,7 +130,8 @@ bool KdeSession::start(int attempt) {
             if (bus_.empty()) return false;
             kwin_ = std::atoi(firstLine(folder / "kwin-pid").c_str());
             ibus_ = std::atoi(firstLine(folder / "ibus-pid").c_str());
-            return inputMethodRuns(kwin_) && tool({"engine"}) == "xkb:us::eng";
+            return (!options_.inputMethod || inputMethodRuns(kwin_)) &&
+                   tool({"engine"}) == "xkb:us::eng";
         },
         std::chrono::seconds(20));
     if (!up) bus_.clear();

@@ -21,6 +21,8 @@ public:
         bool grantsHelper = true;
         // The user's keyboard layout, as Plasma's settings give it to KWin.
         std::string layout = "us";
+        // KWin starts IBus's Wayland input method, which hands the windows' text input to IBus.
+        bool inputMethod = true;
     };
     KdeSession() : KdeSession(Options{}) {}
     explicit KdeSession(Options options);

@@ -86,4 +86,25 @@ TEST_F(TypingKdeTest, TheNextHelperGivesBackTheEngineAKilledOneTook) {
     EXPECT_EQ(session_->ibusEngine(), userEngine);
 }
 
+// Without IBus as KWin's input method a GTK window's text input reaches no IBus context: what the
+// layout has still arrives as keys, and a text with more answers that it could not be typed
+// rather than success for characters that went nowhere.
+class NoInputMethodKdeTest : public KdeTest {
+protected:
+    support::KdeSession::Options sessionOptions() const override { return {true, "us", false}; }
+};
+
+TEST_F(NoInputMethodKdeTest, TextOutsideTheLayoutIsReportedLost) {
+    auto probe = startProbe("org.example.Probe", false, GTK3_PROBE);
+    auto helper = startHelper();
+    ASSERT_TRUE(focusProbe(*probe));
+    perform(*helper, {{"cmd", "type"}, {"text", "Hi there!"}});
+    EXPECT_EQ(askProbe(*probe, "text"), "Hi there!");
+    EXPECT_EQ(ask(*helper, {{"cmd", "type"}, {"text", "да 你好"}}),
+              (json{{"ok", false}, {"error", "text could not be typed"}}));
+    askProbe(*probe, "text");
+    EXPECT_EQ(session_->ibusEngine(), "xkb:us::eng");
+    EXPECT_EQ(helper->finish(), 0);
+}
+
 }  // namespace
