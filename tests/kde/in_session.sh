@@ -13,8 +13,11 @@ shift 2
 WAYLAND_DISPLAY=$socket setpriv --pdeathsig TERM -- ibus-daemon --panel=disable --xim=false \
   >/dev/null 2>&1 &
 echo $! >"$folder/ibus-pid"
+# The command line's engine switch also runs setxkbmap, which fails without an X display: the
+# engine is read back instead.
 for _ in $(seq 100); do
-  WAYLAND_DISPLAY=$socket ibus engine xkb:us::eng >/dev/null 2>&1 && break
+  WAYLAND_DISPLAY=$socket ibus engine xkb:us::eng >/dev/null 2>&1 || true
+  [ "$(WAYLAND_DISPLAY=$socket ibus engine 2>/dev/null)" = xkb:us::eng ] && break
   sleep 0.05
 done
 printf '%s\n' "$DBUS_SESSION_BUS_ADDRESS" >"$folder/session-bus.new"
