@@ -146,32 +146,25 @@ std::optional<display::PressedKeys> pressCombination(platform::EventSource& hand
 
 void releaseCombination(platform::EventSource& handle, const display::PressedKeys& keys) {
     posting(handle, false, [&](Source& source) {
-        releaseKeysym(source, keys.key);
-        for (auto key = keys.modifierKeys.rbegin(); key != keys.modifierKeys.rend(); ++key)
-            releaseKeysym(source, *key);
+        display::releaseInOrder(keys, [&](uint32_t keysym) { releaseKeysym(source, keysym); });
         return Then::settle;
     });
 }
 
+// Without the engine, mutter's own level Shift for a keysym is lost when the next key comes soon
+// after (seen: "WW" arrived as "ww"), and the helper's Shift around the key holds.
 void typeText(platform::EventSource& handle, std::u16string_view units) {
     Source& source = static_cast<Source&>(handle);
-    const std::u32string points = ibus::codePoints(source.pendingHigh, units);
-    if (points.empty()) return;
-    // Everything goes through the engine when it can stand in: keys on their way pass the
-    // session's input method, which holds them back while the modifiers go on ahead, so that a
-    // shifted key may arrive unshifted. Without it, mutter's own level Shift for a keysym is lost
-    // when the next key comes soon after (seen: "WW" arrived as "ww"), and the helper's Shift
-    // around the key holds.
-    const bool committing = ibus::standIn();
-    const std::vector<ibus::TextPiece> pieces = ibus::textPieces(points, committing);
-    posting(handle, committing, [&](Source& source) {
+    const std::optional<ibus::TextToType> text = ibus::textToType(source.pendingHigh, units);
+    if (!text) return;
+    posting(handle, text->committing, [&](Source& source) {
         const ibus::KeyPoster keys{
             [&](uint32_t keysym, bool down) { notifyKeysym(*source.desktop, keysym, down); },
             [&](uint32_t keysym) {
                 return std::find(source.heldKeysyms.begin(), source.heldKeysyms.end(), keysym) !=
                        source.heldKeysyms.end();
             }};
-        if (!ibus::typePieces(pieces, committing, keys, keyLanding, "gnome"))
+        if (!ibus::typePieces(text->pieces, text->committing, keys, keyLanding, "gnome"))
             source.textLost = true;
         return Then::settle;
     });

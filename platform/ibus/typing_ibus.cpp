@@ -129,6 +129,15 @@ std::vector<TextPiece> textPieces(std::u32string_view points, bool committing) {
     return pieces;
 }
 
+std::optional<TextToType> textToType(char16_t& pendingHigh, std::u16string_view units) {
+    const std::u32string points = codePoints(pendingHigh, units);
+    if (points.empty()) return std::nullopt;
+    TextToType text;
+    text.committing = standIn();
+    text.pieces = textPieces(points, text.committing);
+    return text;
+}
+
 bool needsShift(uint32_t keysym) {
     if (keysym >= 'A' && keysym <= 'Z') return true;
     if (keysym >= 0x7F) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,16 @@ std::vector<TextPiece> textPieces(std::u32string_view points, bool committing);
 
 // The characters the US layout types with Shift.
 bool needsShift(uint32_t keysym);
+
+// A text as a server types it: its pieces, and whether the helper's engine stands in for them.
+// Everything goes through the engine when it can stand in: keys on their way pass the session's
+// input method, which holds them back while the modifiers go on ahead, so that a shifted key may
+// arrive unshifted. Nothing when the units hold no character.
+struct TextToType {
+    std::vector<TextPiece> pieces;
+    bool committing = false;
+};
+std::optional<TextToType> textToType(char16_t& pendingHigh, std::u16string_view units);
 
 // How a server presses one key by keysym (down or up), and whether it holds a key of a keysym.
 struct KeyPoster {

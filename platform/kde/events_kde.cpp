@@ -240,25 +240,18 @@ std::optional<display::PressedKeys> pressCombination(platform::EventSource& hand
 
 void releaseCombination(platform::EventSource& handle, const display::PressedKeys& keys) {
     posting(handle, false, [&](Source& source) {
-        releaseKeysym(source, keys.key);
-        for (auto key = keys.modifierKeys.rbegin(); key != keys.modifierKeys.rend(); ++key)
-            releaseKeysym(source, *key);
+        display::releaseInOrder(keys, [&](uint32_t keysym) { releaseKeysym(source, keysym); });
         return Then::settle;
     });
 }
 
+// The keys go out at once: the engine, which waits for each, reads its events on a thread of its
+// own, and KWin hands a key to the input method as it comes.
 void typeText(platform::EventSource& handle, std::u16string_view units) {
     Source& source = static_cast<Source&>(handle);
-    const std::u32string points = ibus::codePoints(source.pendingHigh, units);
-    if (points.empty()) return;
-    // Everything goes through the engine when it can stand in: keys on their way pass the
-    // session's input method, which holds them back while the modifiers go on ahead, so that a
-    // shifted key may arrive unshifted.
-    const bool committing = ibus::standIn();
-    const std::vector<ibus::TextPiece> pieces = ibus::textPieces(points, committing);
-    // The keys go out at once: the engine, which waits for each, reads its events on a thread of
-    // its own, and KWin hands a key to the input method as it comes.
-    posting(handle, committing, [&](Source& source) {
+    const std::optional<ibus::TextToType> text = ibus::textToType(source.pendingHigh, units);
+    if (!text) return;
+    posting(handle, text->committing, [&](Source& source) {
         bool keyless = false;
         const ibus::KeyPoster keys{
             [&](uint32_t keysym, bool down) {
@@ -270,7 +263,8 @@ void typeText(platform::EventSource& handle, std::u16string_view units) {
                 wayland::flush(*source.connection);
             },
             [&](uint32_t keysym) { return holds(source, keysym); }};
-        if (!ibus::typePieces(pieces, committing, keys, keyLanding, "kde") || keyless)
+        if (!ibus::typePieces(text->pieces, text->committing, keys, keyLanding, "kde") ||
+            keyless)
             source.textLost = true;
         return Then::settle;
     });
