@@ -3,13 +3,14 @@
 the road other tools take on the same KWin in the same run.
 
 Usage: kde_end_to_end.py HELPER [REPEATS [APPLICATION...]]   (HELPER: build/input-helper;
-APPLICATION: "GTK 3", "Qt 5"; all without)
+APPLICATION: "GTK 3", "Qt 5", Firefox, Chromium; all without)
 "Above pauses" is the median time from writing a request to reading its reply, less the fixed
 pauses the command takes by design. Typed text is read back from the window and must be exactly
 what was sent. The helper posts through KWin's fake input (granted by a desktop entry naming it)
 and commits what the layout lacks through its own engine on the session's IBus, which reaches a
 GTK window through KWin's input method (ibus-wayland) and a Qt window through Qt's IBus input
-context. "new helper" starts a fresh helper for each sample, whose first text registers its
+context; the browsers (Firefox through GTK, Chromium through its own Wayland text input) through
+KWin's input method too. "new helper" starts a fresh helper for each sample, whose first text registers its
 engine; "same helper" types again through one helper. The other road: wtype, which needs a
 virtual keyboard KWin does not offer.
 """
@@ -20,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from gnome_end_to_end import Probe, wtype_row  # noqa: E402
+from gnome_end_to_end import Probe, f9_by, wtype_row  # noqa: E402
 from x11_end_to_end import ASCII, OUTSIDE, pointer_rows, row, units  # noqa: E402
 from xsession import Helper  # noqa: E402
 
@@ -30,8 +31,11 @@ IN_SESSION = os.path.join(TESTS, "kde", "in_session.sh")
 TOOLS = os.path.join(TESTS, "gnome", "session_tools.py")
 SOCKET = "wayland-kde"
 APPLICATIONS = (
-    ("GTK 3", os.path.join(TESTS, "wayland", "wayland_probe.py"), {}),
-    ("Qt 5", os.path.join(TESTS, "gnome", "qt_probe.py"), {"QT_IM_MODULE": "ibus"}),
+    ("GTK 3", os.path.join(TESTS, "wayland", "wayland_probe.py"), {}, "org.example.Bench"),
+    ("Qt 5", os.path.join(TESTS, "gnome", "qt_probe.py"), {"QT_IM_MODULE": "ibus"},
+     "org.example.Bench"),
+    ("Firefox", os.path.join(TESTS, "gnome", "browser_wayland_probe.py"), {}, "firefox-esr"),
+    ("Chromium", os.path.join(TESTS, "gnome", "browser_wayland_probe.py"), {}, "chromium"),
 )
 
 
@@ -112,7 +116,7 @@ def focus(helper, probe):
     for attempt in range(2):
         for _ in range(50):
             if probe.active():
-                probe.text(None)
+                probe.text(f9_by(helper))
                 return
             time.sleep(0.02)
         helper.timed({"cmd": "click", "x": 640, "y": 400})
@@ -125,7 +129,7 @@ def text_rows(binary, kwin, probe, repeats):
         fresh = Helper([binary], kwin.env)
         focus(fresh, probe)
         samples.append(fresh.timed({"cmd": "type", "text": OUTSIDE}))
-        right += probe.text(None) == OUTSIDE
+        right += probe.text(f9_by(fresh)) == OUTSIDE
         fresh.close()
     row('helper "type" outside US, new helper', 80, samples, f"{right}/{repeats} exact")
     helper = Helper([binary], kwin.env)
@@ -134,7 +138,7 @@ def text_rows(binary, kwin, probe, repeats):
         samples, right = [], 0
         for _ in range(repeats):
             samples.append(helper.timed({"cmd": "type", "text": text}))
-            right += probe.text(None) == text
+            right += probe.text(f9_by(helper)) == text
         row(f'helper "type" {name}', 80, samples, f"{right}/{repeats} exact")
     helper.close()
     return kwin.engine()
@@ -155,10 +159,10 @@ def main():
         print(f"|{'-' * 49}|--------|-----------|----------|---------|------")
         user_engine = kwin.engine()
         only = sys.argv[3:]
-        for index, (name, program, more) in enumerate(APPLICATIONS):
+        for index, (name, program, more, argument) in enumerate(APPLICATIONS):
             if only and name not in only:
                 continue
-            probe = Probe(program, "org.example.Bench", dict(kwin.env, **more))
+            probe = Probe(program, argument, dict(kwin.env, **more))
             print(f"| **{name}**{'':<{43 - len(name)}} |        |           |          |         |")
             if index == 0:
                 helper = Helper([binary], kwin.env)

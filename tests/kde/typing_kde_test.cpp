@@ -42,6 +42,32 @@ TEST_F(TypingKdeTest, GtkAndQtWindowsReceiveExactlyTheTextAndTheEngineStays) {
     }
 }
 
+// The browsers on Wayland: Firefox through GTK's text input, Chromium through its own, both
+// reaching IBus through KWin's input method. The page answers its text at an F9 that comes after
+// what was typed.
+TEST_F(TypingKdeTest, BrowsersReceiveExactlyTheText) {
+    const std::string userEngine = session_->ibusEngine();
+    const std::string cjk = distinctCjk();
+    for (const char* browser : {"firefox-esr", "chromium"}) {
+        auto probe = startProbe(browser, false, BROWSER_PROBE);
+        auto helper = startHelper();
+        ASSERT_TRUE(focusProbe(*probe)) << browser;
+        const auto pageText = [&] {
+            perform(*helper, {{"cmd", "key"}, {"keys", "f9"}});
+            return askProbe(*probe, "text");
+        };
+        pageText();
+        for (const support::TypingText& t : support::typingTexts) {
+            perform(*helper, {{"cmd", "type"}, {"text", t.text}});
+            EXPECT_EQ(pageText(), t.text) << t.name << " " << browser;
+        }
+        perform(*helper, {{"cmd", "type"}, {"text", cjk}});
+        EXPECT_EQ(pageText(), cjk) << "300 distinct " << browser;
+        EXPECT_EQ(helper->finish(), 0);
+        EXPECT_EQ(session_->ibusEngine(), userEngine) << browser;
+    }
+}
+
 TEST_F(TypingKdeTest, TheNextHelperGivesBackTheEngineAKilledOneTook) {
     const std::string userEngine = session_->ibusEngine();
     ASSERT_EQ(userEngine, "xkb:us::eng");
