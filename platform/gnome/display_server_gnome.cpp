@@ -3,7 +3,9 @@
 
 #include "platform/gnome/apps_gnome.h"
 #include "platform/gnome/events_gnome.h"
+#include "platform/gnome/portal_gnome.h"
 #include "platform/gnome/remote_desktop_gnome.h"
+#include "platform/trace.h"
 
 namespace platform::gnome {
 
@@ -60,12 +62,29 @@ public:
     std::vector<freedesktop::AppSnapshot> runningApps() override { return runningAppSnapshots(); }
     void activate(const freedesktop::AppSnapshot& app) override { gnome::activate(app); }
 
-    // mutter started the session without asking, and it still runs.
+    // A session runs, or starts without asking: mutter's always does; the portal's does with a
+    // kept token the portal accepts.
     bool isProcessTrusted() override {
         Source* source = openedSource();
         if (!source) return false;
-        settle(*source->desktop);
-        return !source->desktop->lost;
+        RemoteDesktop& desktop = *source->desktop;
+        if (!desktop.running) return startPortalSession(desktop, false);
+        settle(desktop);
+        return !desktop.lost;
+    }
+    // The portal's backend asks the user when the session starts; a session the portal closed
+    // since (the user revoked it) is asked for anew.
+    bool isProcessTrustedWithPrompt() override {
+        Source* source = openedSource();
+        if (!source) return false;
+        RemoteDesktop& desktop = *source->desktop;
+        if (desktop.road == Road::portal && desktop.running) {
+            settle(desktop);
+            if (!desktop.lost) return true;
+            desktop.running = false;
+        }
+        if (!desktop.running) return startPortalSession(desktop, true);
+        return isProcessTrusted();
     }
 
     display::ActiveOwner activeWindowOwner() override {
@@ -83,10 +102,24 @@ public:
 
 }  // namespace
 
+// mutter's own interface first: it asks no one, and it is what remote-desktop servers drive on
+// GNOME. The portal when mutter's is not on the helper's bus (a sandbox that lets through only
+// the portal, another desktop) or refuses a session: its backend asks the user, at the prompt.
 display::Opening openDisplayServer() {
-    if (!offersRemoteDesktop()) return {};
-    if (!openedSource()) return {nullptr, "mutter started no remote-desktop session"};
-    return {std::make_unique<GnomeServer>(), {}};
+    const bool mutterOffers = offersRemoteDesktop();
+    if (mutterOffers) {
+        if (openSource(startRemoteDesktop())) return {std::make_unique<GnomeServer>(), {}};
+    }
+    if (const uint32_t version = portalRemoteDesktopVersion()) {
+        if (tracing()) {
+            trace(std::string("gnome through the desktop portal, version ") +
+                  std::to_string(version) + (mutterOffers ? ": mutter refused a session" : ""));
+        }
+        openSource(portalRemoteDesktop(version));
+        return {std::make_unique<GnomeServer>(), {}};
+    }
+    if (mutterOffers) return {nullptr, "mutter started no remote-desktop session"};
+    return {};
 }
 
 }  // namespace platform::gnome
