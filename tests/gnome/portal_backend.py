@@ -1,0 +1,305 @@
+"""A desktop portal for the GNOME tests: xdg-desktop-portal itself on a session bus of its own,
+with a portal backend that stands for the user's consent dialog, approving (or refusing) what a
+user would, and driving the remote-desktop and screen-cast sessions of the private GNOME Shell.
+
+  portal_backend.py FOLDER
+
+The shell's session bus is DBUS_SESSION_BUS_ADDRESS. The portal's bus is a new one, on which
+mutter's own interfaces are not: a client there finds only the portal, as a sandboxed one does.
+Prints {"bus": ADDRESS} once the portal answers there, then answers commands on stdin:
+
+  asks          how many times the backend asked the user (a session started without a kept
+                permission)
+  refuse        the user refuses every dialog from now on; "approve" approves again
+  options       the options of the last SelectDevices, SelectSources and Start, as JSON
+
+Ends, with the portal and its bus, when stdin closes.
+"""
+import json
+import os
+import signal
+import subprocess
+import sys
+
+import gi
+
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+
+BACKEND = "org.freedesktop.impl.portal.desktop.inputhelpertest"
+DESKTOP = "inputhelpertest"
+INTERFACES = "/usr/share/dbus-1/interfaces"
+MUTTER_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
+MUTTER_CAST = "org.gnome.Mutter.ScreenCast"
+
+
+def interface(name):
+    with open(os.path.join(INTERFACES, name + ".xml"), encoding="utf-8") as xml:
+        return Gio.DBusNodeInfo.new_for_xml(xml.read()).lookup_interface(name)
+
+
+def plain(value):
+    """A GVariant's value for JSON: what does not convert is given as its text."""
+    try:
+        json.dumps(value)
+        return value
+    except TypeError:
+        return str(value)
+
+
+class Backend:
+    def __init__(self, folder, mutter, portal_bus):
+        self.folder = folder
+        self.mutter = mutter
+        self.bus = portal_bus
+        self.asks = 0
+        self.refusing = False
+        self.sessions = {}
+        self.options = {}
+
+    # mutter's sessions, driven on the shell's bus.
+    def mutter_call(self, name, path, iface, method, args, reply="()"):
+        return self.mutter.call_sync(name, path, iface, method, args, GLib.VariantType(reply),
+                                     Gio.DBusCallFlags.NONE, 5000, None)
+
+    def session_call(self, session, method, args):
+        self.mutter.call(MUTTER_DESKTOP, session["mutter"], MUTTER_DESKTOP + ".Session", method,
+                         args, None, Gio.DBusCallFlags.NONE, 5000, None, None)
+
+    def export(self, path, info, handler, properties):
+        def on_call(_c, _s, _p, _i, method, parameters, invocation):
+            handler(method, parameters, invocation)
+
+        def on_get(_c, _s, _p, _i, name):
+            return properties.get(name)
+
+        return self.bus.register_object(path, info, on_call, on_get, None)
+
+    def create_session(self, session_handle):
+        (path,) = self.mutter_call(MUTTER_DESKTOP, "/org/gnome/Mutter/RemoteDesktop",
+                                   MUTTER_DESKTOP, "CreateSession", None, "(o)").unpack()
+        session = {"mutter": path, "streams": {}, "types": 3}
+
+        def on_session(method, _parameters, invocation):
+            if method == "Close":
+                self.close(session_handle)
+            invocation.return_value(None)
+
+        session["object"] = self.export(session_handle, interface("org.freedesktop.impl.portal.Session"),
+                                        on_session, {"version": GLib.Variant("u", 1)})
+        self.sessions[session_handle] = session
+
+    def close(self, session_handle):
+        session = self.sessions.pop(session_handle, None)
+        if not session:
+            return
+        self.bus.unregister_object(session["object"])
+        try:
+            self.mutter_call(MUTTER_DESKTOP, session["mutter"], MUTTER_DESKTOP + ".Session", "Stop", None)
+        except GLib.Error:
+            pass
+
+    # The dialog: a user who approves grants what was asked, one who refuses grants nothing.
+    def start(self, session_handle, invocation):
+        session = self.sessions.get(session_handle)
+        self.asks += 1
+        if self.refusing or not session:
+            invocation.return_value(GLib.Variant("(ua{sv})", (1, {})))
+            return
+        (session_id,) = self.mutter.call_sync(
+            MUTTER_DESKTOP, session["mutter"], "org.freedesktop.DBus.Properties", "Get",
+            GLib.Variant("(ss)", (MUTTER_DESKTOP + ".Session", "SessionId")), GLib.VariantType("(v)"),
+            Gio.DBusCallFlags.NONE, 5000, None).unpack()
+        (cast,) = self.mutter_call(
+            MUTTER_CAST, "/org/gnome/Mutter/ScreenCast", MUTTER_CAST, "CreateSession",
+            GLib.Variant("(a{sv})", ({"remote-desktop-session-id": GLib.Variant("s", session_id)},)),
+            "(o)").unpack()
+        (stream,) = self.mutter_call(MUTTER_CAST, cast, MUTTER_CAST + ".Session", "RecordMonitor",
+                                     GLib.Variant("(sa{sv})", ("", {})), "(o)").unpack()
+
+        def on_stream_added(_c, _s, _p, _i, _signal, parameters):
+            self.mutter.signal_unsubscribe(subscription[0])
+            (node,) = parameters.unpack()
+            (values,) = self.mutter.call_sync(
+                MUTTER_CAST, stream, "org.freedesktop.DBus.Properties", "Get",
+                GLib.Variant("(ss)", (MUTTER_CAST + ".Stream", "Parameters")), GLib.VariantType("(v)"),
+                Gio.DBusCallFlags.NONE, 5000, None).unpack()
+            session["streams"][node] = stream
+            properties = {"position": GLib.Variant("(ii)", values["position"]),
+                          "size": GLib.Variant("(ii)", values["size"]),
+                          "source_type": GLib.Variant("u", 1)}
+            results = {"devices": GLib.Variant("u", session["types"]),
+                       "streams": GLib.Variant("a(ua{sv})", [(node, properties)])}
+            invocation.return_value(GLib.Variant("(ua{sv})", (0, results)))
+
+        subscription = [self.mutter.signal_subscribe(
+            MUTTER_CAST, MUTTER_CAST + ".Stream", "PipeWireStreamAdded", stream, None,
+            Gio.DBusSignalFlags.NONE, on_stream_added)]
+        self.mutter_call(MUTTER_DESKTOP, session["mutter"], MUTTER_DESKTOP + ".Session", "Start", None)
+
+    def remote_desktop(self, method, parameters, invocation):
+        args = parameters.unpack()
+        done = GLib.Variant("(ua{sv})", (0, {}))
+        if method == "CreateSession":
+            self.create_session(args[1])
+            invocation.return_value(done)
+        elif method == "SelectDevices":
+            self.options["SelectDevices"] = {k: plain(v) for k, v in args[3].items()}
+            if args[1] in self.sessions:
+                self.sessions[args[1]]["types"] = args[3].get("types", 3) & 3
+            invocation.return_value(done)
+        elif method == "Start":
+            self.options["Start"] = {k: plain(v) for k, v in args[4].items()}
+            self.start(args[1], invocation)
+        elif method.startswith("Notify"):
+            self.notify(method, args)
+            invocation.return_value(None)
+        else:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.NotSupported", method)
+
+    # The notifications go on to mutter in the order they came, on one connection.
+    def notify(self, method, args):
+        session = self.sessions.get(args[0])
+        if not session:
+            return
+        if method == "NotifyPointerMotionAbsolute":
+            stream = session["streams"].get(args[2])
+            if stream:
+                self.session_call(session, method, GLib.Variant("(sdd)", (stream, args[3], args[4])))
+        elif method == "NotifyPointerButton":
+            self.session_call(session, method, GLib.Variant("(ib)", (args[2], bool(args[3]))))
+        elif method == "NotifyPointerAxisDiscrete":
+            self.session_call(session, method, GLib.Variant("(ui)", (args[2], args[3])))
+        elif method == "NotifyKeyboardKeysym":
+            self.session_call(session, method, GLib.Variant("(ub)", (args[2], bool(args[3]))))
+        elif method == "NotifyKeyboardKeycode":
+            self.session_call(session, method, GLib.Variant("(ub)", (args[2], bool(args[3]))))
+        elif method == "NotifyPointerAxis":
+            self.session_call(session, method, GLib.Variant("(ddu)", (args[2], args[3], 0)))
+        elif method == "NotifyPointerMotion":
+            self.session_call(session, method, GLib.Variant("(dd)", (args[2], args[3])))
+
+    def screen_cast(self, method, parameters, invocation):
+        args = parameters.unpack()
+        if method == "SelectSources":
+            self.options["SelectSources"] = {k: plain(v) for k, v in args[3].items()}
+            invocation.return_value(GLib.Variant("(ua{sv})", (0, {})))
+        else:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.NotSupported", method)
+
+    def publish(self):
+        self.export("/org/freedesktop/portal/desktop",
+                    interface("org.freedesktop.impl.portal.RemoteDesktop"), self.remote_desktop,
+                    {"version": GLib.Variant("u", 1), "AvailableDeviceTypes": GLib.Variant("u", 3)})
+        self.export("/org/freedesktop/portal/desktop",
+                    interface("org.freedesktop.impl.portal.ScreenCast"), self.screen_cast,
+                    {"version": GLib.Variant("u", 4), "AvailableSourceTypes": GLib.Variant("u", 1),
+                     "AvailableCursorModes": GLib.Variant("u", 1)})
+
+    def answer(self, command):
+        if command == "asks":
+            return self.asks
+        if command == "refuse":
+            self.refusing = True
+            return True
+        if command == "approve":
+            self.refusing = False
+            return True
+        if command == "options":
+            return self.options
+        return None
+
+
+def start_bus(folder):
+    address_file = os.path.join(folder, "portal-bus")
+    with open(address_file, "w", encoding="utf-8") as out:
+        daemon = subprocess.Popen(
+            ["setpriv", "--pdeathsig", "TERM", "--", "dbus-daemon", "--session", "--nofork",
+             "--print-address=1"], stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    for _ in range(200):
+        with open(address_file, encoding="utf-8") as read:
+            line = read.readline().strip()
+        if line:
+            return daemon, line
+        GLib.usleep(25000)
+    return daemon, ""
+
+
+def start_portal(folder, address):
+    portals = os.path.join(folder, "portals")
+    os.makedirs(portals, exist_ok=True)
+    with open(os.path.join(portals, DESKTOP + ".portal"), "w", encoding="utf-8") as out:
+        out.write("[portal]\nDBusName=%s\nInterfaces=org.freedesktop.impl.portal.RemoteDesktop;"
+                  "org.freedesktop.impl.portal.ScreenCast;\nUseIn=%s\n" % (BACKEND, DESKTOP))
+    environment = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address,
+                       XDG_DESKTOP_PORTAL_DIR=portals, XDG_CURRENT_DESKTOP=DESKTOP)
+    return subprocess.Popen(
+        ["setpriv", "--pdeathsig", "TERM", "--", "/usr/libexec/xdg-desktop-portal", "--replace"],
+        env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=open(os.path.join(folder, "portal.log"), "w", encoding="utf-8"))
+
+
+def portal_answers(bus):
+    try:
+        bus.call_sync("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                      "org.freedesktop.DBus.Properties", "Get",
+                      GLib.Variant("(ss)", ("org.freedesktop.portal.RemoteDesktop", "version")),
+                      GLib.VariantType("(v)"), Gio.DBusCallFlags.NO_AUTO_START, 1000, None)
+        return True
+    except GLib.Error:
+        return False
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    mutter = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    daemon, address = start_bus(folder)
+    if not address:
+        print(json.dumps({"bus": None}), flush=True)
+        return 1
+    portal_bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    backend = Backend(folder, mutter, portal_bus)
+    backend.publish()
+    Gio.bus_own_name_on_connection(portal_bus, BACKEND, Gio.BusNameOwnerFlags.NONE, None, None)
+    portal = None
+    loop = GLib.MainLoop()
+
+    def wait_for_portal():
+        nonlocal portal
+        if portal is None:
+            portal = start_portal(folder, address)
+        if portal_answers(portal_bus):
+            print(json.dumps({"bus": address}), flush=True)
+            return GLib.SOURCE_REMOVE
+        if portal.poll() is not None:
+            print(json.dumps({"bus": None}), flush=True)
+            loop.quit()
+            return GLib.SOURCE_REMOVE
+        return GLib.SOURCE_CONTINUE
+
+    def on_command(channel, _condition):
+        line = channel.readline()
+        if not line:
+            loop.quit()
+            return False
+        print(json.dumps(backend.answer(line.strip())), flush=True)
+        return True
+
+    GLib.timeout_add(100, wait_for_portal)
+    channel = GLib.IOChannel.unix_new(sys.stdin.fileno())
+    GLib.io_add_watch(channel, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
+                      on_command)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    loop.run()
+    for child in (portal, daemon):
+        if child and child.poll() is None:
+            child.terminate()
+            child.wait(5)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
