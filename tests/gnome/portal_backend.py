@@ -2,7 +2,7 @@
 with a portal backend that stands for the user's consent dialog, approving (or refusing) what a
 user would, and driving the remote-desktop and screen-cast sessions of the private GNOME Shell.
 
-  portal_backend.py FOLDER
+  portal_backend.py FOLDER [--version-2]
 
 The shell's session bus is DBUS_SESSION_BUS_ADDRESS. The portal's bus is a new one, on which
 mutter's own interfaces are not: a client there finds only the portal, as a sandboxed one does.
@@ -12,6 +12,10 @@ Prints {"bus": ADDRESS} once the portal answers there, then answers commands on 
                 permission)
   refuse        the user refuses every dialog from now on; "approve" approves again
   options       the options of the last SelectDevices, SelectSources and Start, as JSON
+  tokens        with --version-2: the restore tokens handed out, and those still valid
+
+With --version-2 the script stands in for the portal itself, at the interface's version 2, which
+keeps consent between sessions through restore tokens: the portal of this system is older.
 
 Ends, with the portal and its bus, when stdin closes.
 """
@@ -75,7 +79,7 @@ class Backend:
 
         return self.bus.register_object(path, info, on_call, on_get, None)
 
-    def create_session(self, session_handle):
+    def create_session(self, session_handle, session_interface="org.freedesktop.impl.portal.Session"):
         (path,) = self.mutter_call(MUTTER_DESKTOP, "/org/gnome/Mutter/RemoteDesktop",
                                    MUTTER_DESKTOP, "CreateSession", None, "(o)").unpack()
         session = {"mutter": path, "streams": {}, "types": 3}
@@ -85,7 +89,7 @@ class Backend:
                 self.close(session_handle)
             invocation.return_value(None)
 
-        session["object"] = self.export(session_handle, interface("org.freedesktop.impl.portal.Session"),
+        session["object"] = self.export(session_handle, interface(session_interface),
                                         on_session, {"version": GLib.Variant("u", 1)})
         self.sessions[session_handle] = session
 
@@ -100,11 +104,12 @@ class Backend:
             pass
 
     # The dialog: a user who approves grants what was asked, one who refuses grants nothing.
-    def start(self, session_handle, invocation):
+    def start(self, session_handle, answer, asking=True):
         session = self.sessions.get(session_handle)
-        self.asks += 1
-        if self.refusing or not session:
-            invocation.return_value(GLib.Variant("(ua{sv})", (1, {})))
+        if asking:
+            self.asks += 1
+        if (asking and self.refusing) or not session:
+            answer(1, {})
             return
         (session_id,) = self.mutter.call_sync(
             MUTTER_DESKTOP, session["mutter"], "org.freedesktop.DBus.Properties", "Get",
@@ -130,7 +135,7 @@ class Backend:
                           "source_type": GLib.Variant("u", 1)}
             results = {"devices": GLib.Variant("u", session["types"]),
                        "streams": GLib.Variant("a(ua{sv})", [(node, properties)])}
-            invocation.return_value(GLib.Variant("(ua{sv})", (0, results)))
+            answer(0, results)
 
         subscription = [self.mutter.signal_subscribe(
             MUTTER_CAST, MUTTER_CAST + ".Stream", "PipeWireStreamAdded", stream, None,
@@ -150,7 +155,8 @@ class Backend:
             invocation.return_value(done)
         elif method == "Start":
             self.options["Start"] = {k: plain(v) for k, v in args[4].items()}
-            self.start(args[1], invocation)
+            self.start(args[1], lambda code, results: invocation.return_value(
+                GLib.Variant("(ua{sv})", (code, results))))
         elif method.startswith("Notify"):
             self.notify(method, args)
             invocation.return_value(None)
@@ -210,6 +216,95 @@ class Backend:
         return None
 
 
+class StandInPortal:
+    """The portal itself, as its interface's version 2 describes it (xdg-desktop-portal 1.18 and
+    later; Debian 12 has 1.16, whose version 1 keeps no remote-desktop consent): a session started
+    with persist_mode 2 gets a restore token, and a later session that offers the token starts
+    without asking. Each token serves once; the session it starts hands out the next."""
+
+    def __init__(self, backend):
+        self.backend = backend
+        self.bus = backend.bus
+        self.tokens = set()
+        self.handed = []  # every token handed out, in order
+        self.selected = {}
+
+    def respond(self, sender, handle, code, results):
+        self.bus.emit_signal(sender, handle, "org.freedesktop.portal.Request", "Response",
+                             GLib.Variant("(ua{sv})", (code, results)))
+
+    def request(self, invocation, options):
+        sender = invocation.get_sender()
+        token = options.get("handle_token", "t%d" % len(self.handed))
+        handle = "/org/freedesktop/portal/desktop/request/%s/%s" % (
+            sender[1:].replace(".", "_"), token)
+        invocation.return_value(GLib.Variant("(o)", (handle,)))
+        return sender, handle
+
+    def remote_desktop(self, method, parameters, invocation):
+        args = parameters.unpack()
+        backend = self.backend
+        if method == "CreateSession":
+            sender, handle = self.request(invocation, args[0])
+            session = "/org/freedesktop/portal/desktop/session/%s/%s" % (
+                sender[1:].replace(".", "_"), args[0].get("session_handle_token", "s"))
+            backend.create_session(session, "org.freedesktop.portal.Session")
+            self.respond(sender, handle, 0, {"session_handle": GLib.Variant("s", session)})
+        elif method == "SelectDevices":
+            options = args[1]
+            backend.options["SelectDevices"] = {k: plain(v) for k, v in options.items()}
+            sender, handle = self.request(invocation, options)
+            restored = options.get("restore_token") in self.tokens
+            if restored:
+                self.tokens.discard(options["restore_token"])
+            self.selected[args[0]] = {"persist": options.get("persist_mode", 0),
+                                      "restored": restored}
+            if args[0] in backend.sessions:
+                backend.sessions[args[0]]["types"] = options.get("types", 3) & 3
+            self.respond(sender, handle, 0, {})
+        elif method == "Start":
+            options = args[2]
+            backend.options["Start"] = {k: plain(v) for k, v in options.items()}
+            sender, handle = self.request(invocation, options)
+            selected = self.selected.get(args[0], {"persist": 0, "restored": False})
+
+            def answer(code, results):
+                if code == 0 and selected["persist"] == 2:
+                    token = "%08x-kept" % (len(self.handed) + 1)
+                    self.tokens.add(token)
+                    self.handed.append(token)
+                    results["restore_token"] = GLib.Variant("s", token)
+                    results["persist_mode"] = GLib.Variant("u", 2)
+                self.respond(sender, handle, code, results)
+
+            backend.start(args[0], answer, asking=not selected["restored"])
+        elif method.startswith("Notify"):
+            backend.notify(method, args)
+            invocation.return_value(None)
+        else:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.NotSupported", method)
+
+    def screen_cast(self, method, parameters, invocation):
+        args = parameters.unpack()
+        if method == "SelectSources":
+            self.backend.options["SelectSources"] = {k: plain(v) for k, v in args[1].items()}
+            sender, handle = self.request(invocation, args[1])
+            self.respond(sender, handle, 0, {})
+        else:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.NotSupported", method)
+
+    def publish(self):
+        self.backend.export("/org/freedesktop/portal/desktop",
+                            interface("org.freedesktop.portal.RemoteDesktop"), self.remote_desktop,
+                            {"version": GLib.Variant("u", 2),
+                             "AvailableDeviceTypes": GLib.Variant("u", 3)})
+        self.backend.export("/org/freedesktop/portal/desktop",
+                            interface("org.freedesktop.portal.ScreenCast"), self.screen_cast,
+                            {"version": GLib.Variant("u", 4),
+                             "AvailableSourceTypes": GLib.Variant("u", 1),
+                             "AvailableCursorModes": GLib.Variant("u", 1)})
+
+
 def start_bus(folder):
     address_file = os.path.join(folder, "portal-bus")
     with open(address_file, "w", encoding="utf-8") as out:
@@ -252,6 +347,7 @@ def portal_answers(bus):
 
 def main():
     folder = sys.argv[1]
+    standing_in = sys.argv[2:3] == ["--version-2"]
     os.makedirs(folder, exist_ok=True)
     mutter = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     daemon, address = start_bus(folder)
@@ -262,13 +358,22 @@ def main():
         address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
         Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
     backend = Backend(folder, mutter, portal_bus)
-    backend.publish()
-    Gio.bus_own_name_on_connection(portal_bus, BACKEND, Gio.BusNameOwnerFlags.NONE, None, None)
+    stand_in = StandInPortal(backend) if standing_in else None
+    if stand_in:
+        stand_in.publish()
+        Gio.bus_own_name_on_connection(portal_bus, "org.freedesktop.portal.Desktop",
+                                       Gio.BusNameOwnerFlags.NONE, None, None)
+    else:
+        backend.publish()
+        Gio.bus_own_name_on_connection(portal_bus, BACKEND, Gio.BusNameOwnerFlags.NONE, None, None)
     portal = None
     loop = GLib.MainLoop()
 
     def wait_for_portal():
         nonlocal portal
+        if stand_in:
+            print(json.dumps({"bus": address}), flush=True)
+            return GLib.SOURCE_REMOVE
         if portal is None:
             portal = start_portal(folder, address)
         if portal_answers(portal_bus):
@@ -285,7 +390,12 @@ def main():
         if not line:
             loop.quit()
             return False
-        print(json.dumps(backend.answer(line.strip())), flush=True)
+        command = line.strip()
+        if command == "tokens" and stand_in:
+            print(json.dumps({"handed": stand_in.handed, "valid": sorted(stand_in.tokens)}),
+                  flush=True)
+            return True
+        print(json.dumps(backend.answer(command)), flush=True)
         return True
 
     GLib.timeout_add(100, wait_for_portal)

@@ -3,11 +3,14 @@
 // would (and counts each time it asks), then drives the shell's remote-desktop session. Nothing
 // is asked before "promptAccessibility"; input arrives in a GTK window once the user approved;
 // a refused dialog leaves the helper untrusted. The portal here (interface version 1) keeps no
-// consent between sessions, so each run asks once.
+// consent between sessions, so each run asks once; where the portal keeps it (version 2, stood
+// in for by the test's script, as this system's portal is older) the restore token it gives is
+// kept for the user alone and starts the next run's session without asking.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "gnome_fixture.h"
 #include "scratch_folder.h"
@@ -37,8 +40,7 @@ protected:
         int attempt = 0;
         const bool up = support::startAgainUntilUp("the portal", [&] {
             portal_ = std::make_unique<support::ChildProcess>(
-                std::vector<std::string>{"/usr/bin/python3", PORTAL_BACKEND,
-                                         (folder_ / ("portal-" + std::to_string(++attempt))).string()},
+                portalCommand(folder_ / ("portal-" + std::to_string(++attempt))),
                 session_->clientEnvironment());
             const auto line = portal_->readLine();
             if (!line) return false;
@@ -69,9 +71,23 @@ protected:
     }
     json at(double x, double y) const { return {{"x", originX_ + x}, {"y", originY_ + y}}; }
 
+    std::vector<std::string> portalCommand(const fs::path& folder) const {
+        std::vector<std::string> argv = {"/usr/bin/python3", PORTAL_BACKEND, folder.string()};
+        if (standIn_) argv.push_back("--version-2");
+        return argv;
+    }
+    fs::path tokenPath() const { return folder_ / "state/input-helper/portal-restore-token"; }
+    std::string keptToken() const {
+        std::ifstream in(tokenPath());
+        std::string token;
+        std::getline(in, token);
+        return token;
+    }
+
     support::ScratchFolder folder_;
     std::unique_ptr<support::ChildProcess> portal_;
     std::string bus_;
+    bool standIn_ = false;
 };
 
 TEST_F(PortalGnomeTest, AsksOnceAtThePromptThenInputArrivesInAGtkWindow) {
@@ -148,7 +164,7 @@ TEST_F(PortalGnomeTest, AsksOnceAtThePromptThenInputArrivesInAGtkWindow) {
     EXPECT_EQ(askPortal("asks"), 1);
     EXPECT_EQ(trusted(*next, "promptAccessibility"), true);
     EXPECT_EQ(askPortal("asks"), 2);
-    EXPECT_FALSE(fs::exists(folder_ / "state/input-helper/portal-restore-token"));
+    EXPECT_FALSE(fs::exists(tokenPath()));
     EXPECT_EQ(next->finish(), 0);
 }
 
@@ -175,6 +191,90 @@ TEST_F(PortalGnomeTest, ARefusedDialogLeavesTheHelperUntrustedUntilApproved) {
     perform(*helper, {{"cmd", "type"}, {"text", "ok да"}});
     EXPECT_EQ(askProbe(*probe, "text"), "ok да");
     EXPECT_EQ(helper->finish(), 0);
+}
+
+// The portal's version 2: consent kept between runs by the restore token.
+class PortalTokenGnomeTest : public PortalGnomeTest {
+protected:
+    PortalTokenGnomeTest() { standIn_ = true; }
+    // Types into the probe and answers what arrived.
+    json typed(support::ChildProcess& helper, support::ChildProcess& probe, const std::string& text) {
+        askProbe(probe, "text");
+        perform(helper, {{"cmd", "type"}, {"text", text}});
+        return askProbe(probe, "text");
+    }
+};
+
+TEST_F(PortalTokenGnomeTest, TheKeptTokenStartsTheNextRunWithoutAsking) {
+    auto probe = startProbe("org.example.PortalProbe");
+    auto first = startPortalHelper();
+    EXPECT_EQ(trusted(*first, "perms"), false);
+    EXPECT_EQ(askPortal("asks"), 0);
+    EXPECT_EQ(trusted(*first, "promptAccessibility"), true);
+    EXPECT_EQ(askPortal("asks"), 1);
+    EXPECT_EQ(askPortal("options")["SelectDevices"]["persist_mode"], 2);
+    EXPECT_FALSE(askPortal("options")["SelectDevices"].contains("restore_token"));
+    json tokens = askPortal("tokens");
+    ASSERT_EQ(tokens["handed"].size(), 1u);
+    EXPECT_EQ(keptToken(), tokens["handed"][0]);
+    struct stat status {};
+    ASSERT_EQ(stat(tokenPath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_TRUE(focusProbe(*first, *probe));
+    EXPECT_EQ(typed(*first, *probe, "first Ж"), "first Ж");
+    EXPECT_EQ(first->finish(), 0);
+
+    // The next run: trusted at once, asked nothing, its session started by the kept token, whose
+    // successor replaces it.
+    auto second = startPortalHelper();
+    EXPECT_EQ(trusted(*second, "perms"), true);
+    EXPECT_EQ(askPortal("asks"), 1);
+    EXPECT_EQ(askPortal("options")["SelectDevices"]["restore_token"], tokens["handed"][0]);
+    tokens = askPortal("tokens");
+    ASSERT_EQ(tokens["handed"].size(), 2u);
+    EXPECT_EQ(keptToken(), tokens["handed"][1]);
+    // The shell leaves no window active once the last run's session ended.
+    ASSERT_TRUE(focusProbe(*second, *probe));
+    EXPECT_EQ(typed(*second, *probe, "second ж"), "second ж");
+    EXPECT_EQ(second->finish(), 0);
+
+    // A run whose first request is an event (the key that focuses the probe) starts its session
+    // by the token as well.
+    auto third = startPortalHelper();
+    ASSERT_TRUE(focusProbe(*third, *probe));
+    EXPECT_EQ(typed(*third, *probe, "third"), "third");
+    EXPECT_EQ(askPortal("asks"), 1);
+    EXPECT_EQ(third->finish(), 0);
+}
+
+// A token the portal no longer knows (revoked, or from another portal) starts no session by
+// itself: the portal asks the user anew, and the token of that answer replaces it; one the user
+// then refuses is dropped, and nothing asks again until the prompt.
+TEST_F(PortalTokenGnomeTest, AStaleTokenIsAskedAnewAndDroppedWhenRefused) {
+    auto probe = startProbe("org.example.PortalProbe");
+    fs::create_directories(tokenPath().parent_path());
+    std::ofstream(tokenPath()) << "0000-revoked\n";
+
+    auto first = startPortalHelper();
+    EXPECT_EQ(trusted(*first, "perms"), true);
+    EXPECT_EQ(askPortal("asks"), 1);
+    EXPECT_EQ(askPortal("options")["SelectDevices"]["restore_token"], "0000-revoked");
+    const json tokens = askPortal("tokens");
+    ASSERT_EQ(tokens["handed"].size(), 1u);
+    EXPECT_EQ(keptToken(), tokens["handed"][0]);
+    EXPECT_EQ(first->finish(), 0);
+
+    std::ofstream(tokenPath()) << "0000-revoked\n";
+    EXPECT_EQ(askPortal("refuse"), true);
+    auto second = startPortalHelper();
+    EXPECT_EQ(trusted(*second, "perms"), false);
+    EXPECT_EQ(askPortal("asks"), 2);
+    EXPECT_FALSE(fs::exists(tokenPath()));
+    EXPECT_EQ(trusted(*second, "perms"), false);
+    EXPECT_EQ(ask(*second, {{"cmd", "type"}, {"text", "x"}}),
+              (json{{"ok", false}, {"error", "text could not be typed"}}));
+    EXPECT_EQ(askPortal("asks"), 2);
+    EXPECT_EQ(second->finish(), 0);
 }
 
 }  // namespace
