@@ -1,6 +1,8 @@
 // The GNOME server: each call of the interface handed to the piece of the backend that does it.
 #include "platform/gnome/display_server_gnome.h"
 
+#include <cstdlib>
+
 #include "platform/gnome/apps_gnome.h"
 #include "platform/gnome/events_gnome.h"
 #include "platform/gnome/portal_gnome.h"
@@ -102,24 +104,23 @@ public:
 
 }  // namespace
 
-// mutter's own interface first: it asks no one, and it is what remote-desktop servers drive on
-// GNOME. The portal when mutter's is not on the helper's bus (a sandbox that lets through only
-// the portal, another desktop) or refuses a session: its backend asks the user, at the prompt.
+// mutter's own interface: it asks no one, and it is what remote-desktop servers drive on GNOME.
 display::Opening openDisplayServer() {
-    const bool mutterOffers = offersRemoteDesktop();
-    if (mutterOffers) {
-        if (openSource(startRemoteDesktop())) return {std::make_unique<GnomeServer>(), {}};
-    }
-    if (const uint32_t version = portalRemoteDesktopVersion()) {
-        if (tracing()) {
-            trace(std::string("gnome through the desktop portal, version ") +
-                  std::to_string(version) + (mutterOffers ? ": mutter refused a session" : ""));
-        }
-        openSource(portalRemoteDesktop(version));
-        return {std::make_unique<GnomeServer>(), {}};
-    }
-    if (mutterOffers) return {nullptr, "mutter started no remote-desktop session"};
-    return {};
+    if (!offersRemoteDesktop()) return {};
+    if (openSource(startRemoteDesktop())) return {std::make_unique<GnomeServer>(), {}};
+    return {nullptr, "mutter started no remote-desktop session"};
+}
+
+// Its backend asks the user, at the prompt. Only in a Wayland session: in an X one, XTest
+// reaches every application without asking anyone.
+display::Opening openPortalDisplayServer() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland) return {};
+    const uint32_t version = portalRemoteDesktopVersion();
+    if (!version) return {};
+    if (tracing()) trace("gnome through the desktop portal, version " + std::to_string(version));
+    openSource(portalRemoteDesktop(version));
+    return {std::make_unique<GnomeServer>(), {}};
 }
 
 }  // namespace platform::gnome
