@@ -49,12 +49,8 @@ std::string nextToken() {
 }
 
 std::string requestPath(GDBusConnection* bus, const std::string& token) {
-    std::string sender = g_dbus_connection_get_unique_name(bus);
-    if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-    for (char& c : sender) {
-        if (c == '.') c = '_';
-    }
-    return std::string(portalPath) + "/request/" + sender + "/" + token;
+    const gchar* name = g_dbus_connection_get_unique_name(bus);
+    return portalRequestPath(name ? name : "", token);
 }
 
 struct Response {
@@ -180,6 +176,14 @@ GVariant* sessionArguments(const RemoteDesktop& desktop, GVariant* optionsValue)
 }
 
 }  // namespace
+
+std::string portalRequestPath(std::string sender, const std::string& token) {
+    if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
+    for (char& c : sender) {
+        if (c == '.') c = '_';
+    }
+    return std::string(portalPath) + "/request/" + sender + "/" + token;
+}
 
 uint32_t portalRemoteDesktopVersion() {
     GDBusConnection* bus = sessionBus();

@@ -7,10 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gnome/remote_desktop_gnome.h"
 
 namespace platform::gnome {
+
+// The object the portal makes for a request of `sender` (a unique bus name) with `token`: the
+// name without its colon, its dots as underscores. The caller listens there before it asks.
+std::string portalRequestPath(std::string sender, const std::string& token);
 
 // The version of the portal's remote-desktop interface, 0 when the portal offers none.
 uint32_t portalRemoteDesktopVersion();

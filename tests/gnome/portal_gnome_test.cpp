@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "gnome_fixture.h"
 #include "scratch_folder.h"
 #include "start_again.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -191,6 +194,34 @@ TEST_F(PortalGnomeTest, ARefusedDialogLeavesTheHelperUntrustedUntilApproved) {
     perform(*helper, {{"cmd", "type"}, {"text", "ok да"}});
     EXPECT_EQ(askProbe(*probe, "text"), "ok да");
     EXPECT_EQ(helper->finish(), 0);
+}
+
+// A helper killed in the middle of a drag cannot release the button itself: the portal closes
+// the session of a client that left, and mutter releases what that session held.
+TEST_F(PortalGnomeTest, AKilledHelpersSessionEndsWithNothingHeld) {
+    auto probe = startProbe("org.example.PortalProbe");
+    auto helper = startPortalHelper();
+    EXPECT_EQ(trusted(*helper, "promptAccessibility"), true);
+    ASSERT_TRUE(focusProbe(*helper, *probe));
+    ASSERT_TRUE(findProbe(*helper, *probe));
+    json drag = at(100, 100);
+    drag["cmd"] = "drag";
+    drag["id"] = 2;
+    drag["x2"] = originX_ + 280;
+    drag["y2"] = originY_ + 200;
+    helper->writeLine(drag.dump());
+    // Past the press, inside the 240 ms of steps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const int status = helper->kill(SIGKILL);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    json events = json::array();
+    support::waitUntil([&] {
+        const json more = askProbe(*probe, "events");
+        if (more.is_array()) events.insert(events.end(), more.begin(), more.end());
+        return !only(events, "release").empty();
+    });
+    EXPECT_EQ(only(events, "press").size(), 1u) << events.dump();
+    EXPECT_EQ(only(events, "release").size(), 1u) << events.dump();
 }
 
 // The portal's version 2: consent kept between runs by the restore token.
