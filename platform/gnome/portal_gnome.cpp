@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gnome/bus_gnome.h"
 #include "platform/gnome/restore_token_gnome.h"
@@ -88,7 +90,8 @@ Response request(GDBusConnection* bus, const char* interface, const char* method
     const guint subscription = g_dbus_connection_signal_subscribe(
         bus, portalName, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, onResponse, &response, nullptr);
-    const Variant handle = callAndWait(bus, portal(interface), method, arguments(token.c_str()), "(o)");
+    const Variant handle =
+        callAndWait(bus, portal(interface), method, arguments(token.c_str()), "(o)");
     if (handle) {
         bool late = false;
         GSource* timer = g_timeout_source_new(static_cast<guint>(limit.count() * 1000));
@@ -165,7 +168,8 @@ std::vector<Stream> readStreams(const Variant& results) {
 }
 
 void closeSession(RemoteDesktop& desktop) {
-    if (!desktop.portalSession.empty()) callAndWait(desktop.bus, sessionOf(desktop), "Close", nullptr);
+    if (!desktop.portalSession.empty())
+        callAndWait(desktop.bus, sessionOf(desktop), "Close", nullptr);
     desktop.portalSession.clear();
     desktop.streams.clear();
     desktop.running = false;
@@ -213,7 +217,8 @@ bool startPortalSession(RemoteDesktop& desktop, bool mayAsk) {
     GDBusConnection* bus = desktop.bus;
     desktop.lost = false;
 
-    const Response created = request(bus, remoteDesktopInterface, "CreateSession",
+    const Response created = request(
+        bus, remoteDesktopInterface, "CreateSession",
         [](const char* token) {
             return g_variant_new("(@a{sv})",
                                  options({{"handle_token", g_variant_new_string(token)},
@@ -223,7 +228,8 @@ bool startPortalSession(RemoteDesktop& desktop, bool mayAsk) {
     desktop.portalSession = created.code == 0 ? sessionHandle(created.results) : "";
     if (desktop.portalSession.empty()) return false;
 
-    const Response devices = request(bus, remoteDesktopInterface, "SelectDevices",
+    const Response devices = request(
+        bus, remoteDesktopInterface, "SelectDevices",
         [&](const char* token) {
             GVariantBuilder builder;
             g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
@@ -241,21 +247,29 @@ bool startPortalSession(RemoteDesktop& desktop, bool mayAsk) {
             return sessionArguments(desktop, g_variant_builder_end(&builder));
         },
         answerLimit);
-    const Response sources = devices.code != 0 ? Response{} : request(bus, screenCastInterface, "SelectSources",
-        [&](const char* token) {
-            return sessionArguments(desktop,
-                                    options({{"handle_token", g_variant_new_string(token)},
-                                             {"types", g_variant_new_uint32(monitorSource)},
-                                             {"multiple", g_variant_new_boolean(TRUE)}}));
-        },
-        answerLimit);
+    const Response sources =
+        devices.code != 0
+            ? Response{}
+            : request(
+                  bus, screenCastInterface, "SelectSources",
+                  [&](const char* token) {
+                      return sessionArguments(
+                          desktop, options({{"handle_token", g_variant_new_string(token)},
+                                            {"types", g_variant_new_uint32(monitorSource)},
+                                            {"multiple", g_variant_new_boolean(TRUE)}}));
+                  },
+                  answerLimit);
     // Here the portal's backend asks the user, unless a kept token stands for the answer.
-    const Response started = sources.code != 0 ? Response{} : request(bus, remoteDesktopInterface, "Start",
-        [&](const char* token) {
-            return g_variant_new("(os@a{sv})", desktop.portalSession.c_str(), "",
-                                 options({{"handle_token", g_variant_new_string(token)}}));
-        },
-        askLimit);
+    const Response started =
+        sources.code != 0 ? Response{}
+                          : request(
+                                bus, remoteDesktopInterface, "Start",
+                                [&](const char* token) {
+                                    return g_variant_new(
+                                        "(os@a{sv})", desktop.portalSession.c_str(), "",
+                                        options({{"handle_token", g_variant_new_string(token)}}));
+                                },
+                                askLimit);
 
     guint32 granted = 0;
     if (started.code == 0) g_variant_lookup(started.results.get(), "devices", "u", &granted);
@@ -274,7 +288,8 @@ bool startPortalSession(RemoteDesktop& desktop, bool mayAsk) {
     }
     // The portal hands a token only once: each session's token replaces the last.
     const gchar* token = nullptr;
-    if (persists && g_variant_lookup(started.results.get(), "restore_token", "&s", &token) && token) {
+    if (persists && g_variant_lookup(started.results.get(), "restore_token", "&s", &token) &&
+        token) {
         if (!keepRestoreToken(tokenPath, token) && tracing()) trace("gnome portal token not kept");
     } else if (kept) {
         dropRestoreToken(tokenPath);

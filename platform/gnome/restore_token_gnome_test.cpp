@@ -1,9 +1,8 @@
 #include "platform/gnome/restore_token_gnome.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,8 +33,10 @@ protected:
 TEST_F(RestoreToken, LivesInTheUsersStateFolder) {
     const char* savedState = std::getenv("XDG_STATE_HOME");
     const char* savedHome = std::getenv("HOME");
-    const std::optional<std::string> state = savedState ? std::optional(std::string(savedState)) : std::nullopt;
-    const std::optional<std::string> home = savedHome ? std::optional(std::string(savedHome)) : std::nullopt;
+    const std::optional<std::string> state =
+        savedState ? std::optional(std::string(savedState)) : std::nullopt;
+    const std::optional<std::string> home =
+        savedHome ? std::optional(std::string(savedHome)) : std::nullopt;
     const struct {
         const char* state;
         const char* home;
@@ -47,12 +48,24 @@ TEST_F(RestoreToken, LivesInTheUsersStateFolder) {
         {nullptr, nullptr, ""},
     };
     for (const auto& c : cases) {
-        if (c.state) setenv("XDG_STATE_HOME", c.state, 1); else unsetenv("XDG_STATE_HOME");
-        if (c.home) setenv("HOME", c.home, 1); else unsetenv("HOME");
+        if (c.state)
+            setenv("XDG_STATE_HOME", c.state, 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        if (c.home)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
         EXPECT_EQ(restoreTokenPath(), c.path) << (c.state ? c.state : "-");
     }
-    if (state) setenv("XDG_STATE_HOME", state->c_str(), 1); else unsetenv("XDG_STATE_HOME");
-    if (home) setenv("HOME", home->c_str(), 1); else unsetenv("HOME");
+    if (state)
+        setenv("XDG_STATE_HOME", state->c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
+    if (home)
+        setenv("HOME", home->c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 // Kept for the user alone, replaced whole by the next, gone once dropped.
@@ -82,8 +95,9 @@ TEST_F(RestoreToken, KeptForTheUserAloneAndReplacedWhole) {
 
 // What is no token is neither kept nor read back as one.
 TEST_F(RestoreToken, WhatIsNoTokenIsNotOne) {
-    for (const std::string& text : {std::string(), std::string("two words"), std::string("tab\there"),
-                                    std::string(300, 'a'), std::string("caf\xc3\xa9")}) {
+    for (const std::string& text :
+         {std::string(), std::string("two words"), std::string("tab\there"), std::string(300, 'a'),
+          std::string("caf\xc3\xa9")}) {
         EXPECT_FALSE(keepRestoreToken(path_, text)) << text;
         fs::create_directories(fs::path(path_).parent_path());
         std::ofstream(path_) << text << "\n";

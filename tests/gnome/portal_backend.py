@@ -79,7 +79,8 @@ class Backend:
 
         return self.bus.register_object(path, info, on_call, on_get, None)
 
-    def create_session(self, session_handle, session_interface="org.freedesktop.impl.portal.Session"):
+    def create_session(self, session_handle,
+                       session_interface="org.freedesktop.impl.portal.Session"):
         (path,) = self.mutter_call(MUTTER_DESKTOP, "/org/gnome/Mutter/RemoteDesktop",
                                    MUTTER_DESKTOP, "CreateSession", None, "(o)").unpack()
         session = {"mutter": path, "streams": {}, "types": 3}
@@ -99,7 +100,8 @@ class Backend:
             return
         self.bus.unregister_object(session["object"])
         try:
-            self.mutter_call(MUTTER_DESKTOP, session["mutter"], MUTTER_DESKTOP + ".Session", "Stop", None)
+            self.mutter_call(MUTTER_DESKTOP, session["mutter"], MUTTER_DESKTOP + ".Session",
+                             "Stop", None)
         except GLib.Error:
             pass
 
@@ -113,11 +115,13 @@ class Backend:
             return
         (session_id,) = self.mutter.call_sync(
             MUTTER_DESKTOP, session["mutter"], "org.freedesktop.DBus.Properties", "Get",
-            GLib.Variant("(ss)", (MUTTER_DESKTOP + ".Session", "SessionId")), GLib.VariantType("(v)"),
+            GLib.Variant("(ss)", (MUTTER_DESKTOP + ".Session", "SessionId")),
+            GLib.VariantType("(v)"),
             Gio.DBusCallFlags.NONE, 5000, None).unpack()
         (cast,) = self.mutter_call(
             MUTTER_CAST, "/org/gnome/Mutter/ScreenCast", MUTTER_CAST, "CreateSession",
-            GLib.Variant("(a{sv})", ({"remote-desktop-session-id": GLib.Variant("s", session_id)},)),
+            GLib.Variant("(a{sv})",
+                         ({"remote-desktop-session-id": GLib.Variant("s", session_id)},)),
             "(o)").unpack()
         (stream,) = self.mutter_call(MUTTER_CAST, cast, MUTTER_CAST + ".Session", "RecordMonitor",
                                      GLib.Variant("(sa{sv})", ("", {})), "(o)").unpack()
@@ -127,7 +131,8 @@ class Backend:
             (node,) = parameters.unpack()
             (values,) = self.mutter.call_sync(
                 MUTTER_CAST, stream, "org.freedesktop.DBus.Properties", "Get",
-                GLib.Variant("(ss)", (MUTTER_CAST + ".Stream", "Parameters")), GLib.VariantType("(v)"),
+                GLib.Variant("(ss)", (MUTTER_CAST + ".Stream", "Parameters")),
+                GLib.VariantType("(v)"),
                 Gio.DBusCallFlags.NONE, 5000, None).unpack()
             session["streams"][node] = stream
             properties = {"position": GLib.Variant("(ii)", values["position"]),
@@ -140,7 +145,8 @@ class Backend:
         subscription = [self.mutter.signal_subscribe(
             MUTTER_CAST, MUTTER_CAST + ".Stream", "PipeWireStreamAdded", stream, None,
             Gio.DBusSignalFlags.NONE, on_stream_added)]
-        self.mutter_call(MUTTER_DESKTOP, session["mutter"], MUTTER_DESKTOP + ".Session", "Start", None)
+        self.mutter_call(MUTTER_DESKTOP, session["mutter"], MUTTER_DESKTOP + ".Session", "Start",
+                         None)
 
     def remote_desktop(self, method, parameters, invocation):
         args = parameters.unpack()
@@ -171,7 +177,8 @@ class Backend:
         if method == "NotifyPointerMotionAbsolute":
             stream = session["streams"].get(args[2])
             if stream:
-                self.session_call(session, method, GLib.Variant("(sdd)", (stream, args[3], args[4])))
+                self.session_call(session, method,
+                                  GLib.Variant("(sdd)", (stream, args[3], args[4])))
         elif method == "NotifyPointerButton":
             self.session_call(session, method, GLib.Variant("(ib)", (args[2], bool(args[3]))))
         elif method == "NotifyPointerAxisDiscrete":

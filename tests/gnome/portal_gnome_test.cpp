@@ -62,8 +62,8 @@ protected:
 
     // The helper where only the portal is on the bus, with a state folder of the test's.
     std::unique_ptr<support::ChildProcess> startPortalHelper() {
-        return startHelper({{"DBUS_SESSION_BUS_ADDRESS", bus_},
-                            {"XDG_STATE_HOME", (folder_ / "state").string()}});
+        return startHelper(
+            {{"DBUS_SESSION_BUS_ADDRESS", bus_}, {"XDG_STATE_HOME", (folder_ / "state").string()}});
     }
     json askPortal(const std::string& command) {
         const auto line = portal_->ask(command);
@@ -229,7 +229,8 @@ class PortalTokenGnomeTest : public PortalGnomeTest {
 protected:
     PortalTokenGnomeTest() { standIn_ = true; }
     // Types into the probe and answers what arrived.
-    json typed(support::ChildProcess& helper, support::ChildProcess& probe, const std::string& text) {
+    json typed(support::ChildProcess& helper, support::ChildProcess& probe,
+               const std::string& text) {
         askProbe(probe, "text");
         perform(helper, {{"cmd", "type"}, {"text", text}});
         return askProbe(probe, "text");
