@@ -2,7 +2,7 @@
 with a portal backend that stands for the user's consent dialog, approving (or refusing) what a
 user would, and driving the remote-desktop and screen-cast sessions of the private GNOME Shell.
 
-  portal_backend.py FOLDER [--version-2]
+  portal_backend.py FOLDER [--version-2] [--mutter-refuses]
 
 The shell's session bus is DBUS_SESSION_BUS_ADDRESS. The portal's bus is a new one, on which
 mutter's own interfaces are not: a client there finds only the portal, as a sandboxed one does.
@@ -16,6 +16,8 @@ Prints {"bus": ADDRESS} once the portal answers there, then answers commands on 
 
 With --version-2 the script stands in for the portal itself, at the interface's version 2, which
 keeps consent between sessions through restore tokens: the portal of this system is older.
+With --mutter-refuses, mutter's remote-desktop service is on the portal's bus too, and refuses
+every session.
 
 Ends, with the portal and its bus, when stdin closes.
 """
@@ -312,6 +314,21 @@ class StandInPortal:
                              "AvailableCursorModes": GLib.Variant("u", 1)})
 
 
+def refuse_as_mutter(bus):
+    """mutter's remote-desktop service on the portal's bus, refusing every session, as a mutter
+    that does not let this client drive the desktop."""
+    xml = ("<node><interface name='%s'><method name='CreateSession'>"
+           "<arg type='o' direction='out'/></method></interface></node>" % MUTTER_DESKTOP)
+    info = Gio.DBusNodeInfo.new_for_xml(xml).lookup_interface(MUTTER_DESKTOP)
+
+    def on_call(_c, _s, _p, _i, _method, _parameters, invocation):
+        invocation.return_dbus_error("org.freedesktop.DBus.Error.AccessDenied",
+                                     "remote desktop sessions are not allowed")
+
+    bus.register_object("/org/gnome/Mutter/RemoteDesktop", info, on_call, None, None)
+    Gio.bus_own_name_on_connection(bus, MUTTER_DESKTOP, Gio.BusNameOwnerFlags.NONE, None, None)
+
+
 def start_bus(folder):
     address_file = os.path.join(folder, "portal-bus")
     with open(address_file, "w", encoding="utf-8") as out:
@@ -354,7 +371,7 @@ def portal_answers(bus):
 
 def main():
     folder = sys.argv[1]
-    standing_in = sys.argv[2:3] == ["--version-2"]
+    standing_in = "--version-2" in sys.argv[2:]
     os.makedirs(folder, exist_ok=True)
     mutter = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     daemon, address = start_bus(folder)
@@ -365,6 +382,8 @@ def main():
         address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
         Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
     backend = Backend(folder, mutter, portal_bus)
+    if "--mutter-refuses" in sys.argv[2:]:
+        refuse_as_mutter(portal_bus)
     stand_in = StandInPortal(backend) if standing_in else None
     if stand_in:
         stand_in.publish()

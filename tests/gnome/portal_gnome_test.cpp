@@ -5,7 +5,8 @@
 // a refused dialog leaves the helper untrusted. The portal here (interface version 1) keeps no
 // consent between sessions, so each run asks once; where the portal keeps it (version 2, stood
 // in for by the test's script, as this system's portal is older) the restore token it gives is
-// kept for the user alone and starts the next run's session without asking.
+// kept for the user alone and starts the next run's session without asking. Where mutter's own
+// interface is on the bus but refuses, the portal serves as well.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,7 @@ protected:
     std::vector<std::string> portalCommand(const fs::path& folder) const {
         std::vector<std::string> argv = {"/usr/bin/python3", PORTAL_BACKEND, folder.string()};
         if (standIn_) argv.push_back("--version-2");
+        if (mutterRefuses_) argv.push_back("--mutter-refuses");
         return argv;
     }
     fs::path tokenPath() const { return folder_ / "state/input-helper/portal-restore-token"; }
@@ -91,6 +93,7 @@ protected:
     std::unique_ptr<support::ChildProcess> portal_;
     std::string bus_;
     bool standIn_ = false;
+    bool mutterRefuses_ = false;
 };
 
 TEST_F(PortalGnomeTest, AsksOnceAtThePromptThenInputArrivesInAGtkWindow) {
@@ -222,6 +225,29 @@ TEST_F(PortalGnomeTest, AKilledHelpersSessionEndsWithNothingHeld) {
     });
     EXPECT_EQ(only(events, "press").size(), 1u) << events.dump();
     EXPECT_EQ(only(events, "release").size(), 1u) << events.dump();
+}
+
+// mutter's own interface on the bus, refusing the helper a session: the portal's road serves,
+// and the helper is trusted once the user grants it, though mutter and its compositor's missing
+// virtual devices each turned it away first.
+class RefusingMutterGnomeTest : public PortalGnomeTest {
+protected:
+    RefusingMutterGnomeTest() { mutterRefuses_ = true; }
+};
+
+TEST_F(RefusingMutterGnomeTest, ThePortalServesWhereMutterRefuses) {
+    auto probe = startProbe("org.example.PortalProbe");
+    auto helper = startPortalHelper();
+    EXPECT_EQ(trusted(*helper, "perms"), false);
+    EXPECT_EQ(askPortal("asks"), 0);
+    EXPECT_EQ(trusted(*helper, "promptAccessibility"), true);
+    EXPECT_EQ(askPortal("asks"), 1);
+    EXPECT_EQ(trusted(*helper, "perms"), true);
+    ASSERT_TRUE(focusProbe(*helper, *probe));
+    askProbe(*probe, "text");
+    perform(*helper, {{"cmd", "type"}, {"text", "refused, 然后"}});
+    EXPECT_EQ(askProbe(*probe, "text"), "refused, 然后");
+    EXPECT_EQ(helper->finish(), 0);
 }
 
 // The portal's version 2: consent kept between runs by the restore token.
