@@ -129,9 +129,7 @@ std::vector<TextPiece> textPieces(std::u32string_view points, bool committing) {
     return pieces;
 }
 
-std::optional<TextToType> textToType(char16_t& pendingHigh, std::u16string_view units) {
-    const std::u32string points = codePoints(pendingHigh, units);
-    if (points.empty()) return std::nullopt;
+TextToType textToType(std::u32string_view points) {
     TextToType text;
     text.committing = standIn();
     text.pieces = textPieces(points, text.committing);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,12 +34,12 @@ bool needsShift(uint32_t keysym);
 // A text as a server types it: its pieces, and whether the helper's engine stands in for them.
 // Everything goes through the engine when it can stand in: keys on their way pass the session's
 // input method, which holds them back while the modifiers go on ahead, so that a shifted key may
-// arrive unshifted. Nothing when the units hold no character.
+// arrive unshifted.
 struct TextToType {
     std::vector<TextPiece> pieces;
     bool committing = false;
 };
-std::optional<TextToType> textToType(char16_t& pendingHigh, std::u16string_view units);
+TextToType textToType(std::u32string_view points);
 
 // How a server presses one key by keysym (down or up), and whether it holds a key of a keysym.
 struct KeyPoster {

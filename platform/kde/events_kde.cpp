@@ -249,9 +249,10 @@ void releaseCombination(platform::EventSource& handle, const display::PressedKey
 // own, and KWin hands a key to the input method as it comes.
 void typeText(platform::EventSource& handle, std::u16string_view units) {
     Source& source = static_cast<Source&>(handle);
-    const std::optional<ibus::TextToType> text = ibus::textToType(source.pendingHigh, units);
-    if (!text) return;
-    posting(handle, text->committing, [&](Source& source) {
+    const std::u32string points = ibus::codePoints(source.pendingHigh, units);
+    if (points.empty()) return;
+    const ibus::TextToType text = ibus::textToType(points);
+    posting(handle, text.committing, [&](Source& source) {
         bool keyless = false;
         const ibus::KeyPoster keys{
             [&](uint32_t keysym, bool down) {
@@ -263,7 +264,7 @@ void typeText(platform::EventSource& handle, std::u16string_view units) {
                 wayland::flush(*source.connection);
             },
             [&](uint32_t keysym) { return holds(source, keysym); }};
-        if (!ibus::typePieces(text->pieces, text->committing, keys, keyLanding, "kde") ||
+        if (!ibus::typePieces(text.pieces, text.committing, keys, keyLanding, "kde") ||
             keyless)
             source.textLost = true;
         return Then::settle;

@@ -31,9 +31,14 @@ bool isModifierKey(const json& event) {
 
 }  // namespace probe_events
 
-std::unique_ptr<support::ChildProcess> DesktopTest::startHelper() {
-    auto helper = std::make_unique<support::ChildProcess>(std::vector<std::string>{HELPER_PATH},
-                                                          clientEnvironment());
+std::unique_ptr<support::ChildProcess> DesktopTest::startHelper() { return startHelper({}); }
+
+std::unique_ptr<support::ChildProcess> DesktopTest::startHelper(
+    const support::EnvironmentChanges& changes) {
+    support::EnvironmentChanges environment = clientEnvironment();
+    for (const auto& [name, value] : changes) environment[name] = value;
+    auto helper =
+        std::make_unique<support::ChildProcess>(std::vector<std::string>{HELPER_PATH}, environment);
     EXPECT_TRUE(helper->started());
     EXPECT_EQ(helper->ask(R"({"id":1,"cmd":"ping"})"), R"({"id":1,"ok":true,"version":1})");
     return helper;
