@@ -74,6 +74,13 @@ bool applicationFocused = false;
 // the first engine of a helper can come after the first focus.
 bool focusTold = false;
 bool focusUnnamed = false;
+// The focus changes the engine has been told of, and whether the last wait for an application's
+// focus ended without one since the last change: a window that turns its text input on as it
+// takes the focus (Chromium) tells the daemon a moment after the compositor's focus, which a
+// text must wait for; a session whose windows never reach the daemon (KWin without IBus as its
+// input method) is not waited for at every text.
+uint64_t focusChanges = 0;
+bool focusAwaitedInVain = false;
 uint64_t engineNumber = 0;
 
 void focusArrived(bool application, bool named) {
@@ -83,12 +90,17 @@ void focusArrived(bool application, bool named) {
     lateSurrounding = false;
     applicationFocused = application;
     focusTold = true;
+    ++focusChanges;
+    focusAwaitedInVain = false;
     engineChanged.notify_all();
 }
 
 void focusLeft() {
     const std::lock_guard<std::mutex> lock{engineLock};
     applicationFocused = false;
+    ++focusChanges;
+    focusAwaitedInVain = false;
+    engineChanged.notify_all();
 }
 
 // The surroundings counted when the last commit left, until the next commit or key has waited
@@ -140,6 +152,22 @@ bool focusesApplication(IBusBus* bus) {
     const bool application = path && std::string_view(path) != daemonsContext;
     g_free(path);
     return application;
+}
+
+// Whether an application's context has the focus, or takes it within the engine's arrival time
+// unless such a wait found none since the last focus change.
+bool awaitApplicationFocus(IBusBus* bus) {
+    const Clock::time_point deadline = Clock::now() + engineArrival;
+    for (;;) {
+        if (focusesApplication(bus)) return true;
+        std::unique_lock<std::mutex> lock{engineLock};
+        if (focusAwaitedInVain) return false;
+        const uint64_t changes = focusChanges;
+        if (!engineChanged.wait_until(lock, deadline, [&] { return focusChanges != changes; })) {
+            focusAwaitedInVain = true;
+            return false;
+        }
+    }
 }
 
 IBusEngine* takeLiveEngine() {
@@ -406,7 +434,7 @@ bool standIn() {
     if (!opened->inPlace && !takePlace(*opened)) return false;
     // Keys reach the focused window whatever the daemon focuses; a commit only an application's
     // context.
-    if (!focusesApplication(opened->bus)) {
+    if (!awaitApplicationFocus(opened->bus)) {
         if (tracing()) trace("ibus no application's input context has the focus");
         giveBack(*opened);
         return false;
