@@ -1,0 +1,51 @@
+#include "platform/ibus/landing_ibus.h"
+
+namespace platform::ibus {
+
+void CommitLanding::focusCame() { *this = CommitLanding{}; }
+
+void CommitLanding::surroundingTold() {
+    ++surroundings;
+    // What the first commit of the focus drew first tells how the context answers commits.
+    if (commits > 0 && !learnt) {
+        learnt = true;
+        cursorLeads = movedBeforeSurrounding && !late;
+    }
+}
+
+void CommitLanding::cursorTold(const Rectangle& told) {
+    const bool first = !cursor;
+    if (!first && *cursor == told) return;
+    cursor = told;
+    // The first cursor of a focus is where it stood, whenever it is told; and a context moves its
+    // cursor for a commit only once it has applied it.
+    if (first || commits == 0) return;
+    ++cursorMoves;
+    if (!learnt) movedBeforeSurrounding = true;
+}
+
+void CommitLanding::commitLeft(Clock::time_point at) {
+    ++commits;
+    last = Commit{commits, surroundings, at};
+}
+
+bool CommitLanding::lastLanded() const {
+    if (!last) return true;
+    if (surroundings > last->surroundingsAt) return true;
+    return cursorLeads && cursorMoves >= last->number;
+}
+
+std::optional<CommitLanding::Clock::time_point> CommitLanding::waitUntil() const {
+    if (!last || late || lastLanded()) return std::nullopt;
+    return last->leftAt + patience;
+}
+
+void CommitLanding::forgetLast() { last.reset(); }
+
+void CommitLanding::gaveNoSign() {
+    last.reset();
+    late = true;
+    cursorLeads = false;
+}
+
+}  // namespace platform::ibus
