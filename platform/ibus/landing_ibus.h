@@ -24,9 +24,11 @@ public:
     using Rectangle = std::array<int32_t, 4>;
 
     // How long a commit gets to land, from the moment it left, before the context is taken for
-    // one that tells its surroundings late: several times what a GTK window takes (1 to 4 ms
-    // here, more on a busy machine). It runs through the pause after the commit.
-    static constexpr std::chrono::milliseconds patience{20};
+    // one that tells late or not at all: several times what GTK takes to tell its surroundings and
+    // Chromium its cursor (1 to 5 ms here, up to 10 ms on a machine busy with four times as many
+    // processes as cores). It runs through the pause after the commit, so that a context that
+    // gives no sign (Firefox, for a focus's first commit) costs what is left of it once a focus.
+    static constexpr std::chrono::milliseconds patience{16};
 
     // A focus anew: what was learnt about the context before may no longer hold.
     void focusCame();
