@@ -29,6 +29,11 @@ void CommitLanding::commitLeft(Clock::time_point at) {
     last = Commit{commits, surroundings, at};
 }
 
+void CommitLanding::keysLeft() {
+    learnt = true;
+    cursorLeads = false;
+}
+
 bool CommitLanding::lastLanded() const {
     if (!last) return true;
     if (surroundings > last->surroundingsAt) return true;

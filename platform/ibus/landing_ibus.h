@@ -35,6 +35,9 @@ public:
     void surroundingTold();
     void cursorTold(const Rectangle& cursor);
     void commitLeft(Clock::time_point at);
+    // Keys went to the context: an editing key moves its cursor too, so that its moves no longer
+    // count commits until the focus comes anew.
+    void keysLeft();
 
     // The moment to stop waiting for the last commit when there is one to wait for: one that has
     // not landed, to a context not yet found to give no sign. The first commit of a focus is

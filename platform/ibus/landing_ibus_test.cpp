@@ -11,8 +11,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = CommitLanding::Clock;
 
-// What a context tells the engine, one step a word: "focus", "commit", "text" (its surrounding
-// text), "at N" (its cursor at x N), and "wait" (the next commit or key is about to leave).
+// What a context tells the engine, one step a word: "focus", "commit", "keys" (keys went to it),
+// "text" (its surrounding text), "at N" (its cursor at x N), and "wait" (the next commit or key is
+// about to leave).
 struct Case {
     const char* name;
     std::vector<std::string> steps;
@@ -33,6 +34,8 @@ std::string run(const std::vector<std::string>& steps) {
             landing.focusCame();
         } else if (step == "commit") {
             landing.commitLeft(now);
+        } else if (step == "keys") {
+            landing.keysLeft();
         } else if (step == "text") {
             landing.surroundingTold();
         } else if (step.rfind("at ", 0) == 0) {
@@ -93,6 +96,11 @@ const Case cases[] = {
      {"focus", "at 10", "commit", "at 20", "text", "wait", "focus", "at 20", "commit", "text",
       "wait", "commit", "at 30", "wait"},
      "llx"},
+    // A backspace moves the cursor as a commit does.
+    {"after keys the cursor counts no commits",
+     {"focus", "at 10", "commit", "at 20", "text", "wait", "keys", "at 15", "commit", "wait",
+      "commit", "at 30", "wait"},
+     "lx-"},
     {"nothing committed, nothing to wait for", {"focus", "wait", "at 10", "text", "wait"}, "ll"},
 };
 

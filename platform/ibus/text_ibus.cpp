@@ -366,6 +366,7 @@ bool waitForCommitLanded() {
 
 uint64_t keysSeen() {
     const std::lock_guard<std::mutex> lock{engineLock};
+    landing.keysLeft();
     return keyEvents;
 }
 

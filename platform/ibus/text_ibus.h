@@ -30,7 +30,7 @@ bool waitForCommitLanded();
 // The key events the helper's engine has been asked about. While it stands in, every key on its
 // way to an application passes it first, and has left for the application once it is counted:
 // the keys the helper sends between two commits are waited for this way, so that nothing
-// overtakes anything.
+// overtakes anything. Read before keys leave: the context's cursor no longer counts commits.
 uint64_t keysSeen();
 bool waitForKeysSeen(uint64_t count);
 
