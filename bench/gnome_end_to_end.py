@@ -10,6 +10,9 @@ all without)
 pauses the command takes by design. Typed text is read back from the window and must be exactly
 what was sent. "new helper" starts a fresh helper for each sample, whose first text registers its
 input-method engine with the shell's IBus; "same helper" types again through one helper.
+"portal road" drives the helper where mutter's own interface is not on its bus, through
+xdg-desktop-portal and the tests' portal backend, which approves at once and forwards to mutter
+(the dialog's wait is the user's and is left out).
 The other roads: mutter's remote desktop driven directly with a keysym per character (what the
 tools built on it send; no pauses), and wtype, which needs a virtual keyboard mutter does not
 offer.
@@ -34,6 +37,7 @@ from xsession import Helper, Lines  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTS = os.path.join(HERE, "..", "tests")
 IN_SESSION = os.path.join(TESTS, "gnome", "in_session.sh")
+PORTAL_BACKEND = os.path.join(TESTS, "gnome", "portal_backend.py")
 TOOLS = os.path.join(TESTS, "gnome", "session_tools.py")
 APPLICATIONS = (
     ("GTK 3", os.path.join(TESTS, "wayland", "wayland_probe.py"), {}, "org.example.Bench"),
@@ -188,6 +192,36 @@ def wtype_row(text, env, name):
           f"{said[0] if said else ''}")
 
 
+def portal_rows(binary, shell, probe, repeats):
+    """The same commands on the portal's road, one helper, its session granted at the prompt."""
+    folder = tempfile.mkdtemp(prefix="input-helper-portal-", dir=shell.folder)
+    portal = Lines(["/usr/bin/python3", PORTAL_BACKEND, folder], shell.env)
+    try:
+        bus = json.loads(portal.read())["bus"]
+        if not bus:
+            print("| portal road: xdg-desktop-portal did not start |")
+            return
+        env = dict(shell.env, DBUS_SESSION_BUS_ADDRESS=bus,
+                   XDG_STATE_HOME=os.path.join(folder, "state"))
+        helper = Helper([binary], env)
+        helper.ask(json.dumps({"id": 0, "cmd": "promptAccessibility"}))
+        focus(helper, probe)
+        print(f"| *portal road*{'':<34} |        |           |          |         |")
+        pointer_rows(helper, repeats)
+        helper.timed({"cmd": "key", "keys": "escape"})
+        focus(helper, probe)
+        for name, text in (("outside US", OUTSIDE), ("ASCII", ASCII)):
+            samples, right = [], 0
+            for _ in range(repeats):
+                samples.append(helper.timed({"cmd": "type", "text": text}))
+                right += probe.text(f9_by(helper)) == text
+            row(f'helper "type" {name}, portal road', 80, samples, f"{right}/{repeats} exact")
+        helper.close()
+        print(f"| portal asked the user {portal.ask('asks').strip()} time(s) for the run |")
+    finally:
+        portal.close()
+
+
 def text_rows(binaries, shell, probe, repeats):
     """The helper's text rows for each build: a fresh helper's samples taken in turn, so that a
     change in the machine's load meets every build alike; then each build's own helper's."""
@@ -268,6 +302,7 @@ def main():
             engine = text_rows(binaries, shell, probe, repeats)
             if index == 0:
                 wtype_row(OUTSIDE, shell.env, "wtype outside US")
+                portal_rows(binary, shell, probe, repeats)
             probe.close()
             if engine != user_engine:
                 print(f"the IBus engine was {engine!r} after the helper, not {user_engine!r}")

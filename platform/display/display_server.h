@@ -121,6 +121,9 @@ public:
     // active window, and the owner of the topmost window at a point (nothing when there is no
     // window there, an empty owner when the window's owner cannot be told).
     virtual bool isProcessTrusted() = 0;
+    // The same, at the moment the user may be asked: a server whose events need the user's
+    // consent asks for it here, and only here.
+    virtual bool isProcessTrustedWithPrompt() { return isProcessTrusted(); }
     virtual ActiveOwner activeWindowOwner() = 0;
     virtual std::optional<std::optional<int32_t>> windowOwnerAt(float x, float y) = 0;
 };

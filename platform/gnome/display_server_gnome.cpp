@@ -1,9 +1,13 @@
 // The GNOME server: each call of the interface handed to the piece of the backend that does it.
 #include "platform/gnome/display_server_gnome.h"
 
+#include <cstdlib>
+
 #include "platform/gnome/apps_gnome.h"
 #include "platform/gnome/events_gnome.h"
+#include "platform/gnome/portal_gnome.h"
 #include "platform/gnome/remote_desktop_gnome.h"
+#include "platform/trace.h"
 
 namespace platform::gnome {
 
@@ -60,12 +64,29 @@ public:
     std::vector<freedesktop::AppSnapshot> runningApps() override { return runningAppSnapshots(); }
     void activate(const freedesktop::AppSnapshot& app) override { gnome::activate(app); }
 
-    // mutter started the session without asking, and it still runs.
+    // A session runs, or starts without asking: mutter's always does; the portal's does with a
+    // kept token the portal accepts.
     bool isProcessTrusted() override {
         Source* source = openedSource();
         if (!source) return false;
-        settle(*source->desktop);
-        return !source->desktop->lost;
+        RemoteDesktop& desktop = *source->desktop;
+        if (!desktop.running) return startPortalSession(desktop, false);
+        settle(desktop);
+        return !desktop.lost;
+    }
+    // The portal's backend asks the user when the session starts; a session the portal closed
+    // since (the user revoked it) is asked for anew.
+    bool isProcessTrustedWithPrompt() override {
+        Source* source = openedSource();
+        if (!source) return false;
+        RemoteDesktop& desktop = *source->desktop;
+        if (desktop.road == Road::portal && desktop.running) {
+            settle(desktop);
+            if (!desktop.lost) return true;
+            desktop.running = false;
+        }
+        if (!desktop.running) return startPortalSession(desktop, true);
+        return isProcessTrusted();
     }
 
     display::ActiveOwner activeWindowOwner() override {
@@ -83,9 +104,22 @@ public:
 
 }  // namespace
 
+// mutter's own interface: it asks no one, and it is what remote-desktop servers drive on GNOME.
 display::Opening openDisplayServer() {
     if (!offersRemoteDesktop()) return {};
-    if (!openedSource()) return {nullptr, "mutter started no remote-desktop session"};
+    if (openSource(startRemoteDesktop())) return {std::make_unique<GnomeServer>(), {}};
+    return {nullptr, "mutter started no remote-desktop session"};
+}
+
+// Its backend asks the user, at the prompt. Only in a Wayland session: in an X one, XTest
+// reaches every application without asking anyone.
+display::Opening openPortalDisplayServer() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland) return {};
+    const uint32_t version = portalRemoteDesktopVersion();
+    if (!version) return {};
+    if (tracing()) trace("gnome through the desktop portal, version " + std::to_string(version));
+    openSource(portalRemoteDesktop(version));
     return {std::make_unique<GnomeServer>(), {}};
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/gnome/portal_gnome.h"
 #include "platform/ibus/text_ibus.h"
 #include "platform/posix/termination_posix.h"
 #include "platform/trace.h"
@@ -102,17 +103,26 @@ void appendUtf8(std::string& out, char32_t point) {
     }
 }
 
+// Whether a session takes the events. The portal's starts on the first event only when a kept
+// token lets it start without asking: the user is asked at the prompt, not by an event.
+bool sessionRuns(Source& source) {
+    RemoteDesktop& desktop = *source.desktop;
+    if (!desktop.running && !startPortalSession(desktop, false)) return false;
+    return !desktop.lost;
+}
+
 // Holds the request thread's posting, marks when it began, and waits for mutter to have handled
 // it unless it is a step of a drag, whose release at the end waits for them all. The helper's
 // engine gives the user's back before any other input, which must meet the user's engine.
 enum class Then { settle, send };
 template <typename Post>
-void posting(platform::EventSource& handle, bool keepsEngine, Post post) {
+bool posting(platform::EventSource& handle, bool keepsEngine, Post post) {
     Source& source = static_cast<Source&>(handle);
-    if (source.desktop->lost) return;
+    if (!sessionRuns(source)) return false;
     if (!keepsEngine) ibus::giveBackEngine();
     source.postStarted = posix::MonotonicClock::now();
     if (post(source) == Then::settle) settle(*source.desktop);
+    return true;
 }
 
 void pressKeysym(Source& source, uint32_t keysym) {
@@ -140,7 +150,7 @@ Source* endingSource = nullptr;
 void releaseEverything() {
     Source& source = *endingSource;
     ibus::leave();
-    if (source.desktop->lost) return;
+    if (!source.desktop->running || source.desktop->lost) return;
     for (auto keysym = source.heldKeysyms.rbegin(); keysym != source.heldKeysyms.rend(); ++keysym)
         notifyKeysym(*source.desktop, *keysym, false);
     for (const uint32_t button : source.heldButtons) notifyButton(*source.desktop, button, false);
@@ -183,18 +193,21 @@ std::vector<TextPiece> textPieces(std::u32string_view points, bool committing) {
     return pieces;
 }
 
-Source* openedSource() {
-    static Source* const opened = []() -> Source* {
-        RemoteDesktop* desktop = startRemoteDesktop();
-        if (!desktop) return nullptr;
-        auto* source = new Source;
-        source->desktop = desktop;
-        cleanUpAtEnd(*source);
-        ibus::mendLeftBehind();
-        return source;
-    }();
-    return opened;
+namespace {
+Source* opened = nullptr;
+}  // namespace
+
+Source* openSource(RemoteDesktop* desktop) {
+    if (opened || !desktop) return opened;
+    auto* source = new Source;
+    source->desktop = desktop;
+    cleanUpAtEnd(*source);
+    ibus::mendLeftBehind();
+    opened = source;
+    return source;
 }
+
+Source* openedSource() { return opened; }
 
 void postMotion(platform::EventSource& handle, Point at, bool dragging) {
     posting(handle, false, [&](Source& source) {
@@ -286,12 +299,18 @@ void typeText(platform::EventSource& handle, std::u16string_view units) {
     Source& source = static_cast<Source&>(handle);
     const std::u32string points = codePoints(source, units);
     if (points.empty()) return;
+    // Without a session nothing of the text arrives; the helper's engine is not put in the
+    // user's place for it.
+    if (!sessionRuns(source)) {
+        source.textLost = true;
+        return;
+    }
     // Everything goes through the engine when it can stand in: keys on their way pass the
     // session's input method, which holds them back while the modifiers go on ahead, so that a
     // shifted key may arrive unshifted.
     const bool committing = ibus::standIn();
     const std::vector<TextPiece> pieces = textPieces(points, committing);
-    posting(handle, committing, [&](Source& source) {
+    const bool posted = posting(handle, committing, [&](Source& source) {
         for (const TextPiece& piece : pieces) {
             if (piece.lost) {
                 source.textLost = true;
@@ -305,6 +324,7 @@ void typeText(platform::EventSource& handle, std::u16string_view units) {
         }
         return Then::settle;
     });
+    if (!posted) source.textLost = true;
 }
 
 std::optional<posix::MonotonicClock::time_point> takePostStarted() {

@@ -25,7 +25,8 @@ struct Source : platform::EventSource {
     bool textLost = false;     // a text since the last look could not be delivered
 };
 
-// The source made at start-up, or null when mutter gave no session.
+// The source of the remote desktop chosen at start-up, made once; null when there was none.
+Source* openSource(RemoteDesktop* desktop);
 Source* openedSource();
 
 void postMotion(platform::EventSource& source, Point at, bool dragging);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/gnome/bus_gnome.h"
+#include "platform/gnome/portal_gnome.h"
 #include "platform/trace.h"
 
 namespace platform::gnome {
@@ -178,6 +179,7 @@ StreamPoint streamPoint(const std::vector<Stream>& streams, Point at) {
 }
 
 void notifyMotion(RemoteDesktop& desktop, Point at) {
+    if (desktop.road == Road::portal) return portalMotion(desktop, at);
     const StreamPoint point = streamPoint(desktop.streams, at);
     if (point.stream >= desktop.streams.size()) return;
     callOnly(desktop.bus, sessionOf(desktop), "NotifyPointerMotionAbsolute",
@@ -185,27 +187,32 @@ void notifyMotion(RemoteDesktop& desktop, Point at) {
 }
 
 void notifyButton(RemoteDesktop& desktop, uint32_t code, bool down) {
+    if (desktop.road == Road::portal) return portalButton(desktop, code, down);
     callOnly(desktop.bus, sessionOf(desktop), "NotifyPointerButton",
              g_variant_new("(ib)", static_cast<gint32>(code), down));
 }
 
 void notifyWheel(RemoteDesktop& desktop, bool horizontal, int32_t steps) {
+    if (desktop.road == Road::portal) return portalWheel(desktop, horizontal, steps);
     callOnly(desktop.bus, sessionOf(desktop), "NotifyPointerAxisDiscrete",
              g_variant_new("(ui)", horizontal ? 1u : 0u, steps));
 }
 
 void notifyKeysym(RemoteDesktop& desktop, uint32_t keysym, bool down) {
+    if (desktop.road == Road::portal) return portalKeysym(desktop, keysym, down);
     callAndWait(desktop.bus, sessionOf(desktop), "NotifyKeyboardKeysym",
                 g_variant_new("(ub)", keysym, down));
 }
 
 // A property read is answered from mutter's main loop, after the notifications before it.
 void settle(RemoteDesktop& desktop) {
+    if (desktop.road == Road::portal) return portalSettle(desktop);
     if (!property(desktop.bus, sessionOf(desktop), "SessionId")) desktop.lost = true;
 }
 
 void stopRemoteDesktop(RemoteDesktop& desktop) {
     if (desktop.lost) return;
+    if (desktop.road == Road::portal) return portalStop(desktop);
     callAndWait(desktop.bus, sessionOf(desktop), "Stop", nullptr);
     desktop.lost = true;
 }

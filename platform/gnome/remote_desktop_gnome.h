@@ -24,14 +24,22 @@ struct Stream {
     double height = 0;
     double scale = 1;
     bool primary = false;
+    uint32_t node = 0;  // the stream's PipeWire node, by which the portal names it
 };
+
+// Which interface the session is of: mutter's own, or the desktop portal's.
+enum class Road { mutter, portal };
 
 struct RemoteDesktop {
     GDBusConnection* bus = nullptr;
-    std::string session;  // the remote-desktop session's object
+    Road road = Road::mutter;
+    std::string session;  // mutter's remote-desktop session's object
     std::string screenCast;
+    std::string portalSession;   // the portal's session object
+    uint32_t portalVersion = 0;  // of the portal's remote-desktop interface
     std::vector<Stream> streams;
-    bool lost = false;  // mutter closed the session, or stopped answering
+    bool running = true;  // a session was started; the portal's starts when the user lets it
+    bool lost = false;    // the session was closed, or its service stopped answering
 };
 
 // Whether mutter's remote-desktop service is on the session bus.

@@ -46,8 +46,11 @@ bool isProcessTrusted() {
     display::DisplayServer* server = linuxos::server();
     return server && !linuxos::passedOver() && server->isProcessTrusted();
 }
-// No Linux display server has a permission to ask for.
-bool isProcessTrustedWithPrompt() { return isProcessTrusted(); }
+// The servers that need the user's consent (the desktop portal's remote desktop) ask for it here.
+bool isProcessTrustedWithPrompt() {
+    display::DisplayServer* server = linuxos::server();
+    return server && !linuxos::passedOver() && server->isProcessTrustedWithPrompt();
+}
 
 AccessibilityObject* createSystemWideElement() { return new AccessibilityObject; }
 

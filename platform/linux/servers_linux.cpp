@@ -16,12 +16,26 @@ namespace {
 // The display servers in the order they are tried. Wayland first: a Wayland session usually runs
 // an X server too, whose events would reach only the applications on it. GNOME before the
 // wlroots compositors: mutter answers on WAYLAND_DISPLAY too, without their virtual devices, and
-// only its remote-desktop service on the session bus tells it apart. X11 last, as the last
-// resort, which serves also without a display.
-constexpr display::OpenDisplayServer order[] = {
-    gnome::openDisplayServer,
-    wayland::openDisplayServer,
-    x11::openDisplayServer,
+// only its remote-desktop service on the session bus tells it apart. The desktop portal's remote
+// desktop after them: its backend asks the user for every session that has no kept consent,
+// which mutter's own interface and the wlroots devices never do; and a portal answers for a
+// remote desktop even where its backend cannot start one (xdg-desktop-portal falls back to any
+// installed backend that names the interface), so a compositor that serves the helper itself
+// comes first; in an X session XTest reaches everything without asking, and the portal is not
+// tried. It serves where mutter's interface is hidden from the helper (a sandbox that lets
+// through only the portal) or refuses a session, and on other desktops whose portal backend
+// offers remote desktops. X11 last, as the last resort, which serves also without a display.
+struct Candidate {
+    display::OpenDisplayServer open;
+    // The server reaches the session's applications through the session's own compositor, even
+    // where a server before it found that compositor and could not serve it.
+    bool throughTheCompositor;
+};
+constexpr Candidate order[] = {
+    {gnome::openDisplayServer, false},
+    {wayland::openDisplayServer, false},
+    {gnome::openPortalDisplayServer, true},
+    {x11::openDisplayServer, false},
 };
 
 struct Choice {
@@ -42,10 +56,11 @@ Choice choose() {
     Choice choice;
     std::string refusal;
     for (std::size_t i = 0; i < std::size(order); ++i) {
-        display::Opening opening = order[i]();
+        display::Opening opening = order[i].open();
         if (opening.server) {
             traceChoice(*opening.server, i + 1 == std::size(order), refusal);
             choice.server = std::move(opening.server);
+            if (order[i].throughTheCompositor) choice.passedOver = false;
             return choice;
         }
         if (!opening.refusal.empty()) {

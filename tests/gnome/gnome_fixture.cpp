@@ -13,9 +13,14 @@ void GnomeTest::SetUp() {
 
 void GnomeTest::TearDown() { session_.reset(); }
 
-std::unique_ptr<support::ChildProcess> GnomeTest::startHelper() {
-    auto helper = std::make_unique<support::ChildProcess>(std::vector<std::string>{HELPER_PATH},
-                                                          session_->clientEnvironment());
+std::unique_ptr<support::ChildProcess> GnomeTest::startHelper() { return startHelper({}); }
+
+std::unique_ptr<support::ChildProcess> GnomeTest::startHelper(
+    const support::EnvironmentChanges& changes) {
+    support::EnvironmentChanges environment = session_->clientEnvironment();
+    for (const auto& [name, value] : changes) environment[name] = value;
+    auto helper =
+        std::make_unique<support::ChildProcess>(std::vector<std::string>{HELPER_PATH}, environment);
     EXPECT_TRUE(helper->started());
     EXPECT_EQ(helper->ask(R"({"id":1,"cmd":"ping"})"), R"({"id":1,"ok":true,"version":1})");
     return helper;

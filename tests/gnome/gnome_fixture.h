@@ -16,6 +16,8 @@ protected:
     void TearDown() override;
 
     std::unique_ptr<support::ChildProcess> startHelper();
+    // The helper with these changes to a client's environment (another session bus, say).
+    std::unique_ptr<support::ChildProcess> startHelper(const support::EnvironmentChanges& changes);
     // The reply to one request, without its "id".
     nlohmann::json ask(support::ChildProcess& helper, nlohmann::json request);
     // Sends one request and expects the plain success reply.
