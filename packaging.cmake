@@ -27,6 +27,19 @@ file(WRITE ${copyright}
   "Files: *\nCopyright: ${CMAKE_MATCH_1}\nLicense: Expat\n${licenceBody}")
 install(FILES ${copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# KWin lists its fake input only to a client whose executable an installed desktop entry names
+# with the interface: the entry names the installed helper, and shows in no menu. Written at
+# install time, when the prefix is the one the helper goes to (the package's /usr under CPack).
+install(CODE [[
+  set(entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/input-helper.desktop")
+  file(WRITE "${entry}"
+    "[Desktop Entry]\nType=Application\nName=input-helper\n"
+    "Comment=Posts the input its parent application asks for\n"
+    "Exec=${CMAKE_INSTALL_PREFIX}/bin/input-helper\nNoDisplay=true\n"
+    "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
+  message(STATUS "Installing: ${entry}")
+]])
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME input-helper)
 set(CPACK_PACKAGE_CONTACT "input-helper developers")

@@ -58,6 +58,15 @@ struct PressedKeys {
     uint32_t modifiersBefore = 0;
 };
 
+// Lets go of a combination in the order that undoes its pressing: the key, then the modifiers'
+// keys in reverse.
+template <typename Release>
+void releaseInOrder(const PressedKeys& keys, Release release) {
+    release(keys.key);
+    for (auto key = keys.modifierKeys.rbegin(); key != keys.modifierKeys.rend(); ++key)
+        release(*key);
+}
+
 // The owner of the active window, as a server tells it, or the status code that says why there
 // is none. The bus launcher publishes the accessibility bus on the X display it was started
 // for: `displayNamesBus` tells whether it did there.

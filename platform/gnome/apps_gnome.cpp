@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/freedesktop/accessible_apps.h"
 #include "platform/freedesktop/atspi_focus.h"
 #include "platform/freedesktop/desktop_entries.h"
 #include "platform/gnome/bus_gnome.h"
@@ -25,20 +26,7 @@ std::string applicationPath(const std::string& name) {
 }  // namespace
 
 std::vector<freedesktop::AppSnapshot> runningAppSnapshots() {
-    const std::vector<freedesktop::AccessibleApplication> applications =
-        freedesktop::accessibleApplications();
-    std::vector<freedesktop::AppWindow> windows;
-    uint64_t id = 0;
-    for (const freedesktop::AccessibleApplication& application : applications) {
-        // The shell itself is on the bus too, and is no application of the user's.
-        if (application.name == "gnome-shell" || application.name.empty()) continue;
-        // The name plays the part of an X window's class: a GTK application's is its program
-        // name, which is also its Wayland app id.
-        windows.push_back(
-            {++id, application.pid, true, application.name, application.name, application.name});
-    }
-    return freedesktop::groupWindows(windows, freedesktop::installedEntries(),
-                                     freedesktop::messagesLocale(), activeAppPid());
+    return freedesktop::accessibleAppSnapshots("gnome-shell");
 }
 
 std::optional<int32_t> activeAppPid() { return freedesktop::activeApplicationPid(); }

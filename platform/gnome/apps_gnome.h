@@ -1,6 +1,5 @@
-// Applications on GNOME, from the accessibility bus: mutter tells no client of the others'
-// windows, so the applications are those on the bus, each named after the desktop entry its
-// name matches, and the active one is the one whose top-level window the bus reports active.
+// Applications on GNOME, from the accessibility bus (mutter tells no client of the others'
+// windows), and their activation.
 #pragma once
 
 #include <cstdint>

@@ -37,18 +37,6 @@ std::optional<display::PressedKeys> pressCombination(platform::EventSource& sour
 void releaseCombination(platform::EventSource& source, const display::PressedKeys& keys);
 void typeText(platform::EventSource& source, std::u16string_view units);
 
-// How a text's characters go: as keys, or committed as text.
-struct TextPiece {
-    std::vector<uint32_t> keysyms;  // keys to press and release, when not a text
-    std::string text;               // UTF-8 to commit
-    bool lost = false;              // characters were left out: the layout has no key for them
-    friend bool operator==(const TextPiece&, const TextPiece&) = default;
-};
-// `committing`: the helper's engine stands in, and every character is committed, line feeds and
-// tabs too, but those of the keys that edit (BackSpace, Escape, Delete), which are pressed.
-// Otherwise the characters of the US layout are pressed and the rest are lost.
-std::vector<TextPiece> textPieces(std::u32string_view points, bool committing);
-
 std::optional<posix::MonotonicClock::time_point> takePostStarted();
 // Whether every text since the last call went out whole; each call starts afresh.
 bool deliverPosted();

@@ -32,6 +32,7 @@ const Library* load() {
         find(handle, "ibus_bus_get_connection", calls.bus_get_connection) &&
         find(handle, "ibus_bus_get_global_engine", calls.bus_get_global_engine) &&
         find(handle, "ibus_bus_set_global_engine", calls.bus_set_global_engine) &&
+        find(handle, "ibus_bus_current_input_context", calls.bus_current_input_context) &&
         find(handle, "ibus_bus_register_component", calls.bus_register_component) &&
         find(handle, "ibus_component_new", calls.component_new) &&
         find(handle, "ibus_component_add_engine", calls.component_add_engine) &&

@@ -16,6 +16,7 @@ struct Library {
     decltype(&::ibus_bus_get_connection) bus_get_connection;
     decltype(&::ibus_bus_get_global_engine) bus_get_global_engine;
     decltype(&::ibus_bus_set_global_engine) bus_set_global_engine;
+    decltype(&::ibus_bus_current_input_context) bus_current_input_context;
     decltype(&::ibus_bus_register_component) bus_register_component;
     decltype(&::ibus_component_new) component_new;
     decltype(&::ibus_component_add_engine) component_add_engine;

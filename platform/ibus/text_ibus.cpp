@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -65,9 +66,42 @@ void cursorArrived(const CommitLanding::Rectangle& cursor) {
     engineChanged.notify_all();
 }
 
-void focusArrived() {
+// Whether an application's input context has the focus. With none focused the daemon hands the
+// engine a context of its own that reaches no application (its client is "fake"), where a commit
+// goes nowhere: seen on KWin without IBus as its input method, where a GTK window's text input
+// never reaches the daemon.
+bool applicationFocused = false;
+// Whether the engine has been told its focus since it came: the daemon enables it first. The
+// daemon names the focus's client only once it has read that the engine asks for it, which for
+// the first engine of a helper can come after the first focus.
+bool focusTold = false;
+bool focusUnnamed = false;
+// The focus changes the engine has been told of, and whether the last wait for an application's
+// focus ended without one since the last change: a window that turns its text input on as it
+// takes the focus (Chromium) tells the daemon a moment after the compositor's focus, which a
+// text must wait for; a session whose windows never reach the daemon (KWin without IBus as its
+// input method) is not waited for at every text.
+uint64_t focusChanges = 0;
+bool focusAwaitedInVain = false;
+uint64_t engineNumber = 0;
+
+void focusArrived(bool application, bool named) {
     const std::lock_guard<std::mutex> lock{engineLock};
+    focusUnnamed = !named;
     landing.focusCame();
+    applicationFocused = application;
+    focusTold = true;
+    ++focusChanges;
+    focusAwaitedInVain = false;
+    engineChanged.notify_all();
+}
+
+void focusLeft() {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    applicationFocused = false;
+    ++focusChanges;
+    focusAwaitedInVain = false;
+    engineChanged.notify_all();
 }
 
 void commitLeft() {
@@ -97,6 +131,36 @@ void engineGone(IBusEngine* engine) {
     engineChanged.notify_all();
 }
 
+// The daemon's own context is the first it makes, at its start, before any client comes.
+constexpr std::string_view daemonsContext = "/org/freedesktop/IBus/InputContext_1";
+
+bool focusesApplication(IBusBus* bus) {
+    {
+        const std::lock_guard<std::mutex> lock{engineLock};
+        if (!focusUnnamed) return applicationFocused;
+    }
+    gchar* path = loaded().bus_current_input_context(bus);
+    const bool application = path && std::string_view(path) != daemonsContext;
+    g_free(path);
+    return application;
+}
+
+// Whether an application's context has the focus, or takes it within the engine's arrival time
+// unless such a wait found none since the last focus change.
+bool awaitApplicationFocus(IBusBus* bus) {
+    const Clock::time_point deadline = Clock::now() + engineArrival;
+    for (;;) {
+        if (focusesApplication(bus)) return true;
+        std::unique_lock<std::mutex> lock{engineLock};
+        if (focusAwaitedInVain) return false;
+        const uint64_t changes = focusChanges;
+        if (!engineChanged.wait_until(lock, deadline, [&] { return focusChanges != changes; })) {
+            focusAwaitedInVain = true;
+            return false;
+        }
+    }
+}
+
 IBusEngine* takeLiveEngine() {
     const std::lock_guard<std::mutex> lock{engineLock};
     return liveEngine ? IBUS_ENGINE(g_object_ref(liveEngine)) : nullptr;
@@ -123,10 +187,20 @@ static void input_helper_engine_enable(IBusEngine* engine) {
     platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
 }
-static void input_helper_engine_focus_in(IBusEngine* engine) {
-    platform::ibus::focusArrived();
+// The engine is made with the focus's context named (below): the client tells an application's
+// context from the daemon's own.
+static void input_helper_engine_focus_in_id(IBusEngine* engine, const gchar*, const gchar* client) {
+    platform::ibus::focusArrived(!client || std::string_view(client) != "fake", true);
     platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
+}
+static void input_helper_engine_focus_in(IBusEngine* engine) {
+    platform::ibus::focusArrived(true, false);
+    platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
+    platform::ibus::engineArrived(engine);
+}
+static void input_helper_engine_focus_out_id(IBusEngine*, const gchar*) {
+    platform::ibus::focusLeft();
 }
 static void input_helper_engine_set_surrounding_text(IBusEngine* engine, IBusText* text,
                                                      guint cursor, guint anchor) {
@@ -153,6 +227,8 @@ static void input_helper_engine_init(InputHelperEngine*) {}
 static void input_helper_engine_class_init(InputHelperEngineClass* engineClass) {
     IBUS_ENGINE_CLASS(engineClass)->enable = input_helper_engine_enable;
     IBUS_ENGINE_CLASS(engineClass)->focus_in = input_helper_engine_focus_in;
+    IBUS_ENGINE_CLASS(engineClass)->focus_in_id = input_helper_engine_focus_in_id;
+    IBUS_ENGINE_CLASS(engineClass)->focus_out_id = input_helper_engine_focus_out_id;
     IBUS_ENGINE_CLASS(engineClass)->process_key_event = input_helper_engine_process_key_event;
     IBUS_ENGINE_CLASS(engineClass)->set_surrounding_text = input_helper_engine_set_surrounding_text;
     IBUS_OBJECT_CLASS(engineClass)->destroy = input_helper_engine_destroy;
@@ -231,6 +307,16 @@ void giveBackWhenIdle(Road& road) {
     }
 }
 
+// The factory's engines, made so that their focus names its context's client.
+IBusEngine* createEngine(IBusFactory*, const gchar* name, gpointer connection) {
+    if (std::string_view(name) != engineName) return nullptr;
+    const std::string path =
+        "/org/freedesktop/IBus/Engine/InputHelper/" + std::to_string(++engineNumber);
+    return IBUS_ENGINE(g_object_new(input_helper_engine_get_type(), "engine-name", name,
+                                    "object-path", path.c_str(), "connection", connection,
+                                    "has-focus-id", TRUE, nullptr));
+}
+
 // The connection to the daemon and the helper's factory on it, served by a thread of their own:
 // the daemon asks the factory for an engine while the request thread waits on the daemon.
 Road* openRoad() {
@@ -260,6 +346,8 @@ Road* openRoad() {
         }
         IBusFactory* factory = loaded().factory_new(loaded().bus_get_connection(bus));
         loaded().factory_add_engine(factory, engineName, input_helper_engine_get_type());
+        g_signal_connect(factory, "create-engine", G_CALLBACK(createEngine),
+                         loaded().bus_get_connection(bus));
         IBusComponent* component = loaded().component_new(
             "org.inputhelper.Engine", "Types text for the input helper", "1", "", "", "", "", "");
         loaded().component_add_engine(component, loaded().engine_desc_new(engineName, "Input helper",
@@ -316,6 +404,7 @@ bool takePlace(Road& road) {
         const std::lock_guard<std::mutex> lock{engineLock};
         if (liveEngine) g_object_unref(liveEngine);
         liveEngine = nullptr;
+        focusTold = false;
     }
     road.inPlace = true;
     if (!loaded().bus_set_global_engine(road.bus, engineName)) {
@@ -323,7 +412,8 @@ bool takePlace(Road& road) {
         return false;
     }
     std::unique_lock<std::mutex> lock{engineLock};
-    if (!engineChanged.wait_for(lock, engineArrival, [] { return liveEngine != nullptr; })) {
+    if (!engineChanged.wait_for(lock, engineArrival,
+                                [] { return liveEngine != nullptr && focusTold; })) {
         lock.unlock();
         if (tracing()) trace("ibus the helper's engine did not come");
         giveBack(road);
@@ -341,6 +431,13 @@ bool standIn() {
     if (!opened) return false;
     const std::lock_guard<std::mutex> lock{opened->lock};
     if (!opened->inPlace && !takePlace(*opened)) return false;
+    // Keys reach the focused window whatever the daemon focuses; a commit only an application's
+    // context.
+    if (!awaitApplicationFocus(opened->bus)) {
+        if (tracing()) trace("ibus no application's input context has the focus");
+        giveBack(*opened);
+        return false;
+    }
     opened->lastCommit = Clock::now();
     opened->due.notify_all();
     return true;
@@ -382,6 +479,11 @@ bool commitText(std::string_view utf8) {
     if (!opened->inPlace && !takePlace(*opened)) return false;
     IBusEngine* engine = takeLiveEngine();
     if (!engine) return false;
+    if (!focusesApplication(opened->bus)) {
+        g_object_unref(engine);
+        if (tracing()) trace("ibus no application's input context has the focus");
+        return false;
+    }
     waitForCommitLanded();
     loaded().engine_commit_text(engine, loaded().text_new_from_string(std::string(utf8).c_str()));
     commitLeft();

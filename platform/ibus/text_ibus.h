@@ -14,11 +14,12 @@ namespace platform::ibus {
 bool available();
 
 // Puts the helper's engine in the user's engine's place, if it is not there yet; false when it
-// cannot take it (no daemon, no engine of the user's to stand in for).
+// cannot take it (no daemon, no engine of the user's to stand in for), or when no application's
+// input context has the focus, where a commit would reach nobody.
 bool standIn();
 
 // Commits `utf8` to the focused input context through the helper's engine, which stands in
-// first; answers whether the daemon took the text.
+// first; answers whether the daemon took the text for an application's context.
 bool commitText(std::string_view utf8);
 
 // Waits until the last commit has landed in the application, as the focused context tells it

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/gnome/display_server_gnome.h"
+#include "platform/kde/display_server_kde.h"
 #include "platform/trace.h"
 #include "platform/wayland/display_server_wayland.h"
 #include "platform/x11/display_server_x11.h"
@@ -16,7 +17,9 @@ namespace {
 // The display servers in the order they are tried. Wayland first: a Wayland session usually runs
 // an X server too, whose events would reach only the applications on it. GNOME before the
 // wlroots compositors: mutter answers on WAYLAND_DISPLAY too, without their virtual devices, and
-// only its remote-desktop service on the session bus tells it apart. The desktop portal's remote
+// only its remote-desktop service on the session bus tells it apart. KWin next, before them too:
+// it has no virtual devices either, and its fake input, which it lists only to the clients its
+// desktop entries name, is what tells it apart. The desktop portal's remote
 // desktop after them: its backend asks the user for every session that has no kept consent,
 // which mutter's own interface and the wlroots devices never do; and a portal answers for a
 // remote desktop even where its backend cannot start one (xdg-desktop-portal falls back to any
@@ -33,6 +36,7 @@ struct Candidate {
 };
 constexpr Candidate order[] = {
     {gnome::openDisplayServer, false},
+    {kde::openDisplayServer, false},
     {wayland::openDisplayServer, false},
     {gnome::openPortalDisplayServer, true},
     {x11::openDisplayServer, false},

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "fake-input-client-protocol.h"
 #include "input-method-unstable-v2-client-protocol.h"
 #include "platform/trace.h"
 #include "platform/wayland/toplevels_wayland.h"
@@ -108,6 +109,15 @@ void global(void* data, wl_registry* registry, uint32_t name, const char* interf
         c.outputManager = bind<zxdg_output_manager_v1>(
             registry, name, zxdg_output_manager_v1_interface, version, 1);
         for (Output* output : c.outputs) describeLogically(c, *output);
+    } else if (is(org_kde_kwin_fake_input_interface)) {
+        // Version 4 brings the keys; the helper takes no later one, whose destructor it has no
+        // use for.
+        if (version >= 4) {
+            c.fakeInput = bind<org_kde_kwin_fake_input>(registry, name,
+                                                        org_kde_kwin_fake_input_interface, version, 4);
+        }
+    } else if (std::strcmp(interface, "org_kde_plasma_shell") == 0) {
+        c.plasma = true;
     }
 }
 // Outputs that go away keep their last place: a pointer aimed there lands at the layout's edge.
@@ -139,6 +149,7 @@ Connection* open() {
         trace("wayland display " + traceWord(name) + " opened: seat=" + has(c->seat) +
               " virtual-keyboard=" + has(c->keyboards) + " virtual-pointer=" + has(c->pointers) +
               " input-method=" + has(c->inputMethods) + " toplevels=" + has(c->toplevelManager) +
+              " fake-input=" + has(c->fakeInput) +
               " outputs=" + std::to_string(c->outputs.size()));
     }
     return c;

@@ -17,6 +17,7 @@ struct zwp_input_method_manager_v2;
 struct zwlr_virtual_pointer_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zxdg_output_manager_v1;
+struct org_kde_kwin_fake_input;
 
 namespace platform::wayland {
 
@@ -42,6 +43,10 @@ struct Connection {
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
     zwlr_foreign_toplevel_manager_v1* toplevelManager = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
+    // KWin's fake input, which KWin lists only for a client its desktop entry names, and whether
+    // the compositor is KWin at all (it lists its Plasma shell to every client).
+    org_kde_kwin_fake_input* fakeInput = nullptr;
+    bool plasma = false;
     std::vector<Output*> outputs;
     Toplevels* toplevels = nullptr;
     bool lost = false;  // the compositor went away or refused a request; nothing more is sent

@@ -13,40 +13,11 @@ namespace {
 
 using nlohmann::json;
 
-json only(const json& events, const std::string& kind) {
-    json kept = json::array();
-    for (const json& event : events) {
-        if (event[0] == kind) kept.push_back(event);
-    }
-    return kept;
-}
+using probe_events::arrival;
+using probe_events::isModifierKey;
+using probe_events::only;
 
-json arrival(const json& events) {
-    for (auto event = events.rbegin(); event != events.rend(); ++event) {
-        if ((*event)[0] == "enter" || (*event)[0] == "motion") return {(*event)[1], (*event)[2]};
-    }
-    return nullptr;
-}
-
-bool isModifierKey(const json& event) {
-    const std::string name = event[1];
-    for (const char* modifier : {"Shift_L", "Control_L", "Alt_L", "Super_L"}) {
-        if (name == modifier) return true;
-    }
-    return false;
-}
-
-class PointerGnomeTest : public GnomeTest {
-protected:
-    // A point of the probe's window on the screen.
-    json at(double x, double y) const { return {{"x", originX_ + x}, {"y", originY_ + y}}; }
-    json request(const std::string& cmd, double x, double y, json more = json::object()) const {
-        json r = at(x, y);
-        r["cmd"] = cmd;
-        r.update(more);
-        return r;
-    }
-};
+class PointerGnomeTest : public GnomeTest {};
 
 TEST_F(PointerGnomeTest, MoveClickAndDragArriveWhereSent) {
     auto probe = startProbe("org.example.Probe");

@@ -11,26 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-std::string distinctCjk() {
-    std::string text;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 300 * 7; c += 7) text += utf8(c);
-    return text;
-}
+using support::distinctCjk;
 
 class TypingGnomeTest : public GnomeTest {};
 

@@ -56,6 +56,12 @@ CASES = [
     ("platform/display/display_server.h", '#include "platform/posix/sleep_posix.h"', False),
     ("platform/freedesktop/launch.cpp", '#include "platform/posix/sleep_posix.h"', False),
     ("platform/x11/input/events_x11_test.cpp", '#include "platform/linux/servers_linux.h"', False),
+    # KDE's server stands on the Wayland connection, and the Linux layer sees only its export.
+    ("platform/kde/events_kde.cpp", '#include "platform/wayland/source_wayland.h"', False),
+    ("platform/wayland/connection_wayland.cpp", '#include "platform/kde/events_kde.h"', True),
+    ("platform/kde/events_kde.cpp", '#include "platform/linux/servers_linux.h"', True),
+    ("platform/linux/servers_linux.cpp", '#include "platform/kde/display_server_kde.h"', False),
+    ("platform/linux/servers_linux.cpp", '#include "platform/kde/events_kde.h"', True),
     # Windows' platform stands beside macOS's: its own files and the interface headers only.
     ("platform/windows/events_windows.cpp", '#include "held_windows.h"', False),
     ("platform/windows/events_windows.cpp", '#include "platform/windows/held_windows.h"', False),
@@ -78,7 +84,8 @@ HEADERS = ["protocol/reply.h", "program/start_up.h", "platform/x11/input/display
            "platform/freedesktop/app_windows.h", "platform/posix/sleep_posix.h",
            "platform/xkb/us_keysyms_xkb.h", "platform/gnome/session_gnome.h",
            "platform/gnome/display_server_gnome.h", "platform/windows/held_windows.h",
-           "platform/macos/held_mac.h"]
+           "platform/macos/held_mac.h", "platform/kde/events_kde.h",
+           "platform/kde/display_server_kde.h"]
 
 
 class CheckLayers(unittest.TestCase):

@@ -27,6 +27,14 @@ if ! grep -qx "License: Expat" "$copyright" || ! grep -q "Permission is hereby g
   cat "$copyright"
   exit 1
 fi
+# KWin lists its fake input to the helper by this entry, which must name the installed helper.
+entry=$scratch/root/usr/share/applications/input-helper.desktop
+if ! grep -qx "Exec=/usr/bin/input-helper" "$entry" ||
+  ! grep -qx "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input" "$entry"; then
+  echo "the package's desktop entry does not grant KWin's fake input to /usr/bin/input-helper:"
+  cat "$entry"
+  exit 1
+fi
 check() {
   if [ "$2" != "$3" ]; then
     echo "$1: got '$2', want '$3'"

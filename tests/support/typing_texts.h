@@ -11,6 +11,29 @@ namespace support {
 
 // The 16th unit of the emoji line is the emoji's high surrogate, so the pair is cut between two
 // chunks; the Cyrillic line has more distinct letters than there are spare keycodes on X11.
+// A BMP character as UTF-8.
+inline std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// 300 distinct CJK ideographs, every seventh from the block's start.
+inline std::string distinctCjk() {
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 300 * 7; c += 7) text += utf8(c);
+    return text;
+}
+
 struct TypingText {
     const char* name;
     std::string text;

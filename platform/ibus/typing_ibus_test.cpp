@@ -1,8 +1,8 @@
-#include "platform/gnome/events_gnome.h"
+#include "platform/ibus/typing_ibus.h"
 
 #include <gtest/gtest.h>
 
-namespace platform::gnome {
+namespace platform::ibus {
 namespace {
 
 struct PieceCase {
@@ -45,4 +45,4 @@ TEST(TextPieces, PressesTheLayoutsKeysWithoutTheEngine) {
 }
 
 }  // namespace
-}  // namespace platform::gnome
+}  // namespace platform::ibus

@@ -1,0 +1,59 @@
+// What the tests on a desktop's private headless compositor share (GNOME Shell, KWin): the
+// helper and the probe windows in the session's environment, and where the compositor placed a
+// probe's window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "child_process.h"
+
+// What the probes report, picked apart.
+namespace probe_events {
+
+// The events of one kind, in order.
+nlohmann::json only(const nlohmann::json& events, const std::string& kind);
+// Where the last enter or motion put the pointer in the window; null for none.
+nlohmann::json arrival(const nlohmann::json& events);
+// A key event of a modifier's own key.
+bool isModifierKey(const nlohmann::json& event);
+
+}  // namespace probe_events
+
+class DesktopTest : public ::testing::Test {
+protected:
+    // The environment of a client of the session.
+    virtual support::EnvironmentChanges clientEnvironment() const = 0;
+
+    std::unique_ptr<support::ChildProcess> startHelper();
+    // The helper with these changes to a client's environment (another session bus, say).
+    std::unique_ptr<support::ChildProcess> startHelper(const support::EnvironmentChanges& changes);
+    // The reply to one request, without its "id".
+    nlohmann::json ask(support::ChildProcess& helper, nlohmann::json request);
+    // Sends one request and expects the plain success reply.
+    void perform(support::ChildProcess& helper, const nlohmann::json& request);
+
+    // A probe window of this app id, mapped: `program` is the GTK 3 probe of the Wayland tests
+    // or another program that answers its commands. On the accessibility bus when `onBus`.
+    std::unique_ptr<support::ChildProcess> startProbe(const std::string& appId, bool onBus,
+                                                      const std::string& program,
+                                                      support::EnvironmentChanges more = {});
+    nlohmann::json askProbe(support::ChildProcess& probe, const std::string& command);
+    // Where the probe's window lies on the screen: the compositor places a new window itself.
+    // Found by moving the pointer across the screen until the probe reports it inside.
+    bool findProbe(support::ChildProcess& helper, support::ChildProcess& probe);
+    double originX_ = 0;
+    double originY_ = 0;
+    // A point of the probe's window on the screen, once found, and a request aimed there.
+    nlohmann::json at(double x, double y) const { return {{"x", originX_ + x}, {"y", originY_ + y}}; }
+    nlohmann::json request(const std::string& cmd, double x, double y,
+                           nlohmann::json more = nlohmann::json::object()) const {
+        nlohmann::json r = at(x, y);
+        r["cmd"] = cmd;
+        r.update(more);
+        return r;
+    }
+};
