@@ -2,7 +2,15 @@
 
 namespace platform::ibus {
 
-void CommitLanding::focusCame() { *this = CommitLanding{}; }
+// A commit on its way is still waited for: the daemon tells a focus again once it names the
+// focus's client, which can come after the first commit left.
+void CommitLanding::focusCame() {
+    const std::optional<Commit> onItsWay = last;
+    const uint64_t told = surroundings;
+    *this = CommitLanding{};
+    surroundings = told;
+    if (onItsWay) last = Commit{0, onItsWay->surroundingsAt, onItsWay->leftAt};
+}
 
 void CommitLanding::surroundingTold() {
     ++surroundings;

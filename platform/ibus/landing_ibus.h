@@ -30,7 +30,8 @@ public:
     // gives no sign (Firefox, for a focus's first commit) costs what is left of it once a focus.
     static constexpr std::chrono::milliseconds patience{16};
 
-    // A focus anew: what was learnt about the context before may no longer hold.
+    // A focus anew: what was learnt about the context before may no longer hold. A commit on its
+    // way still lands by the surrounding text it draws.
     void focusCame();
     void surroundingTold();
     void cursorTold(const Rectangle& cursor);
@@ -52,7 +53,7 @@ public:
 
 private:
     struct Commit {
-        uint64_t number;          // counted from the focus, the first one 1
+        uint64_t number;          // counted from the focus, the first one 1; 0 from a focus before
         uint64_t surroundingsAt;  // the surroundings told when it left
         Clock::time_point leftAt;
     };

@@ -92,6 +92,10 @@ const Case cases[] = {
     {"the first cursor of a focus is where it stood",
      {"focus", "commit", "at 10", "text", "wait", "commit", "at 20", "wait", "commit", "wait"},
      "lx-"},
+    // The daemon tells the focus again once it names the focus's client.
+    {"a focus told again still waits for the commit on its way",
+     {"focus", "at 10", "commit", "focus", "wait", "commit", "focus", "text", "wait"},
+     "xl"},
     {"what a focus learnt goes with it",
      {"focus", "at 10", "commit", "at 20", "text", "wait", "focus", "at 20", "commit", "text",
       "wait", "commit", "at 30", "wait"},
