@@ -2,8 +2,10 @@
 """End-to-end cost of the helper's commands on a private headless GNOME Shell, through its pipes,
 next to the roads other tools take on the same shell in the same run.
 
-Usage: gnome_end_to_end.py HELPER [REPEATS [APPLICATION...]]   (HELPER: build/input-helper;
-APPLICATION: "GTK 3", "GTK 4", "Qt 5", Firefox, Chromium; all without)
+Usage: gnome_end_to_end.py HELPER [--compare [NAME=]OTHER]... [REPEATS [APPLICATION...]]
+(HELPER: build/input-helper; OTHER: another build's helper, whose text rows are measured in turn
+with HELPER's and named NAME; APPLICATION: "GTK 3", "GTK 4", "Qt 5", Firefox, Chromium;
+all without)
 "Above pauses" is the median time from writing a request to reading its reply, less the fixed
 pauses the command takes by design. Typed text is read back from the window and must be exactly
 what was sent. "new helper" starts a fresh helper for each sample, whose first text registers its
@@ -220,24 +222,38 @@ def portal_rows(binary, shell, probe, repeats):
         portal.close()
 
 
-def text_rows(binary, shell, probe, repeats):
-    samples, right = [], 0
+def text_rows(binaries, shell, probe, repeats):
+    """The helper's text rows for each build: a fresh helper's samples taken in turn, so that a
+    change in the machine's load meets every build alike; then each build's own helper's."""
+    def label(name, index):
+        return name if len(binaries) == 1 else f"{name} ({binaries[index][0]})"
+
+    samples = [[] for _ in binaries]
+    right = [0 for _ in binaries]
     for _ in range(repeats):
-        fresh = Helper([binary], shell.env)
-        focus(fresh, probe)
-        samples.append(fresh.timed({"cmd": "type", "text": OUTSIDE}))
-        right += probe.text(f9_by(fresh)) == OUTSIDE
-        fresh.close()
-    row('helper "type" outside US, new helper', 80, samples, f"{right}/{repeats} exact")
-    helper = Helper([binary], shell.env)
-    focus(helper, probe)
-    for name, text in (("outside US, same helper", OUTSIDE), ("ASCII, same helper", ASCII)):
-        samples, right = [], 0
-        for _ in range(repeats):
-            samples.append(helper.timed({"cmd": "type", "text": text}))
-            right += probe.text(f9_by(helper)) == text
-        row(f'helper "type" {name}', 80, samples, f"{right}/{repeats} exact")
-    helper.close()
+        for index, (_, binary) in enumerate(binaries):
+            fresh = Helper([binary], shell.env)
+            focus(fresh, probe)
+            samples[index].append(fresh.timed({"cmd": "type", "text": OUTSIDE}))
+            right[index] += probe.text(f9_by(fresh)) == OUTSIDE
+            fresh.close()
+    for index in range(len(binaries)):
+        row(label('helper "type" outside US, new helper', index), 80, samples[index],
+            f"{right[index]}/{repeats} exact")
+    # One helper at a time: the helpers' engines share one name on the daemon.
+    rows = []
+    for index, (_, binary) in enumerate(binaries):
+        helper = Helper([binary], shell.env)
+        focus(helper, probe)
+        for name, text in (("outside US, same helper", OUTSIDE), ("ASCII, same helper", ASCII)):
+            samples, right = [], 0
+            for _ in range(repeats):
+                samples.append(helper.timed({"cmd": "type", "text": text}))
+                right += probe.text(f9_by(helper)) == text
+            rows.append((name, index, samples, right))
+        helper.close()
+    for name, index, samples, right in sorted(rows, key=lambda r: (r[0] != rows[0][0], r[1])):
+        row(label(f'helper "type" {name}', index), 80, samples, f"{right}/{repeats} exact")
     engine = shell.engine()
     road = KeysymRoad(shell.env["DBUS_SESSION_BUS_ADDRESS"])
     for name, text in (("outside US", OUTSIDE), ("ASCII", ASCII)):
@@ -254,8 +270,14 @@ def text_rows(binary, shell, probe, repeats):
 
 
 def main():
-    binary = os.path.abspath(sys.argv[1])
-    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 10
+    arguments = sys.argv[1:]
+    binaries = [("this build", os.path.abspath(arguments.pop(0)))]
+    while arguments and arguments[0] == "--compare":
+        arguments.pop(0)
+        name, _, other = arguments.pop(0).rpartition("=")
+        binaries.append((name or other, os.path.abspath(other)))
+    binary = binaries[0][1]
+    repeats = int(arguments[0]) if arguments else 10
     assert units(ASCII) == 160 and units(OUTSIDE) == 160
     shell = GnomeShell()
     try:
@@ -266,7 +288,7 @@ def main():
         print(f"| {'command':<47} | pauses | total ms | above ms | above % | text")
         print(f"|{'-' * 49}|--------|-----------|----------|---------|------")
         user_engine = shell.engine()
-        only = sys.argv[3:]
+        only = arguments[1:]
         for index, (name, program, more, argument) in enumerate(APPLICATIONS):
             if only and name not in only:
                 continue
@@ -277,7 +299,7 @@ def main():
                 focus(helper, probe)
                 pointer_rows(helper, repeats)
                 helper.close()
-            engine = text_rows(binary, shell, probe, repeats)
+            engine = text_rows(binaries, shell, probe, repeats)
             if index == 0:
                 wtype_row(OUTSIDE, shell.env, "wtype outside US")
                 portal_rows(binary, shell, probe, repeats)

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ibus/landing_ibus.h"
 #include "platform/ibus/library_ibus.h"
 #include "platform/ibus/record_ibus.h"
 #include "platform/trace.h"
@@ -49,18 +50,19 @@ uint64_t keyEvents = 0;
 // How long a key sent through the compositor gets to reach the engine.
 constexpr std::chrono::milliseconds keyArrival{300};
 
-// The surrounding texts the focused context has told the helper's engine, and whether it told
-// any since it took the focus: most contexts that tell them tell one after each commit they
-// applied. One that let a commit go by without has it late or not at all (Firefox answers from
-// its page's process), and is not waited for again until the focus comes anew.
-uint64_t surroundings = 0;
-bool tellsSurrounding = false;
-bool lateSurrounding = false;
+// What the focused context told the helper's engine since its focus came, about the commits
+// it applied; a commit or a key waits for the commit before it to land.
+CommitLanding landing;
 
 void surroundingArrived() {
     const std::lock_guard<std::mutex> lock{engineLock};
-    ++surroundings;
-    tellsSurrounding = !lateSurrounding;
+    landing.surroundingTold();
+    engineChanged.notify_all();
+}
+
+void cursorArrived(const CommitLanding::Rectangle& cursor) {
+    const std::lock_guard<std::mutex> lock{engineLock};
+    landing.cursorTold(cursor);
     engineChanged.notify_all();
 }
 
@@ -86,8 +88,7 @@ uint64_t engineNumber = 0;
 void focusArrived(bool application, bool named) {
     const std::lock_guard<std::mutex> lock{engineLock};
     focusUnnamed = !named;
-    tellsSurrounding = false;
-    lateSurrounding = false;
+    landing.focusCame();
     applicationFocused = application;
     focusTold = true;
     ++focusChanges;
@@ -103,19 +104,9 @@ void focusLeft() {
     engineChanged.notify_all();
 }
 
-// The surroundings counted when the last commit left, until the next commit or key has waited
-// for it to land. mutter passes a commit to its Wayland client at once but the event that makes
-// the client apply it only when idle, and a client keeps one commit until then: a second commit
-// before it would take the first one's place, and a key would overtake it.
-std::optional<uint64_t> landingAfter;
-// How long a commit gets to land before the context is taken for one that tells its surroundings
-// late: several times what a GTK window takes (1 to 4 ms here, more on a busy machine), and what
-// each text costs in a browser, which is waited for once a focus.
-constexpr std::chrono::milliseconds commitLanding{20};
-
 void commitLeft() {
     const std::lock_guard<std::mutex> lock{engineLock};
-    landingAfter = surroundings;
+    landing.commitLeft(Clock::now());
 }
 
 void keyArrived() {
@@ -225,6 +216,13 @@ static gboolean input_helper_engine_process_key_event(IBusEngine*, guint, guint,
     platform::ibus::keyArrived();
     return FALSE;
 }
+// Where the context's cursor is; a context that applied a commit moves it.
+static void input_helper_engine_set_cursor_location(IBusEngine* engine, gint x, gint y, gint width,
+                                                    gint height) {
+    platform::ibus::cursorArrived({x, y, width, height});
+    IBUS_ENGINE_CLASS(input_helper_engine_parent_class)
+        ->set_cursor_location(engine, x, y, width, height);
+}
 static void input_helper_engine_init(InputHelperEngine*) {}
 static void input_helper_engine_class_init(InputHelperEngineClass* engineClass) {
     IBUS_ENGINE_CLASS(engineClass)->enable = input_helper_engine_enable;
@@ -234,6 +232,7 @@ static void input_helper_engine_class_init(InputHelperEngineClass* engineClass) 
     IBUS_ENGINE_CLASS(engineClass)->process_key_event = input_helper_engine_process_key_event;
     IBUS_ENGINE_CLASS(engineClass)->set_surrounding_text = input_helper_engine_set_surrounding_text;
     IBUS_OBJECT_CLASS(engineClass)->destroy = input_helper_engine_destroy;
+    IBUS_ENGINE_CLASS(engineClass)->set_cursor_location = input_helper_engine_set_cursor_location;
 }
 }
 
@@ -446,13 +445,17 @@ bool standIn() {
 
 bool waitForCommitLanded() {
     std::unique_lock<std::mutex> lock{engineLock};
-    const std::optional<uint64_t> after = std::exchange(landingAfter, std::nullopt);
-    if (!after || !tellsSurrounding) return true;
-    if (engineChanged.wait_for(lock, commitLanding, [&] { return surroundings > *after; })) {
+    const std::optional<Clock::time_point> until = landing.waitUntil();
+    if (!until) {
+        landing.forgetLast();
         return true;
     }
-    tellsSurrounding = false;
-    lateSurrounding = true;
+    const bool landed = engineChanged.wait_until(lock, *until, [] { return landing.lastLanded(); });
+    if (landed) {
+        landing.forgetLast();
+        return true;
+    }
+    landing.gaveNoSign();
     lock.unlock();
     if (tracing()) trace("ibus a commit was not seen to land");
     return false;
@@ -460,6 +463,7 @@ bool waitForCommitLanded() {
 
 uint64_t keysSeen() {
     const std::lock_guard<std::mutex> lock{engineLock};
+    landing.keysLeft();
     return keyEvents;
 }
 

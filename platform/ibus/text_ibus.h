@@ -22,15 +22,16 @@ bool standIn();
 // first; answers whether the daemon took the text for an application's context.
 bool commitText(std::string_view utf8);
 
-// Waits until the last commit has landed in the application, for a context that tells the engine
-// its surrounding text, which it does after each commit it applied; false when it did not come.
-// Commits wait so themselves; keys sent between two commits wait so first.
+// Waits until the last commit has landed in the application, as the focused context tells it
+// (landing_ibus.h), at most until its patience from the commit is over; false when no sign came,
+// after which the context is not waited for until its focus comes anew. Commits wait so
+// themselves; keys sent between two commits wait so first.
 bool waitForCommitLanded();
 
 // The key events the helper's engine has been asked about. While it stands in, every key on its
 // way to an application passes it first, and has left for the application once it is counted:
 // the keys the helper sends between two commits are waited for this way, so that nothing
-// overtakes anything.
+// overtakes anything. Read before keys leave: the context's cursor no longer counts commits.
 uint64_t keysSeen();
 bool waitForKeysSeen(uint64_t count);
 

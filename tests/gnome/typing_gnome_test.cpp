@@ -84,6 +84,30 @@ TEST_F(TypingGnomeTest, CommitsThatQueueWhileTheShellIsBusyAllArrive) {
     EXPECT_EQ(helper->finish(), 0);
 }
 
+// The same in the browsers, which tell the engine otherwise that a commit landed: Chromium moves
+// its cursor at once and tells its text only with its next frame, Firefox tells its text late.
+TEST_F(TypingGnomeTest, CommitsThatQueueWhileTheShellIsBusyAllArriveInTheBrowsers) {
+    const std::string cjk = distinctCjk();
+    for (const char* browser : {"chromium", "firefox-esr"}) {
+        auto probe = startProbe(browser, false, BROWSER_PROBE);
+        auto helper = startHelper();
+        ASSERT_TRUE(focusProbe(*helper, *probe, false)) << browser;
+        const auto pageText = [&] {
+            perform(*helper, {{"cmd", "key"}, {"keys", "f9"}});
+            return askProbe(*probe, "text");
+        };
+        pageText();
+        helper->writeLine(json{{"id", 2}, {"cmd", "type"}, {"text", cjk}}.dump());
+        for (int stall = 0; stall < 2; ++stall) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            session_->stallShell(std::chrono::milliseconds(60));
+        }
+        EXPECT_EQ(helper->readLine(), R"({"id":2,"ok":true})") << browser;
+        EXPECT_EQ(pageText(), cjk) << browser;
+        EXPECT_EQ(helper->finish(), 0);
+    }
+}
+
 TEST_F(TypingGnomeTest, TheNextHelperGivesBackTheEngineAKilledOneTook) {
     const std::string userEngine = session_->ibusEngine();
     ASSERT_EQ(userEngine, "xkb:us::eng");
