@@ -155,6 +155,8 @@ TEST_F(TypingGnomeTest, TwoHelpersTypeInTurnsAndTheUsersEngineComesBack) {
     // The first ends while the second may stand in; the second gives the user's engine back.
     perform(*second, {{"cmd", "type"}, {"text", "日本語"}});
     EXPECT_EQ(first->finish(), 0);
+    // The seat's only keyboard went with the first helper's session, and the window its focus.
+    ASSERT_TRUE(focusProbe(*second, *probe));
     perform(*second, {{"cmd", "type"}, {"text", "после"}});
     EXPECT_EQ(askProbe(*probe, "text"), "日本語после");
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
