@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+#include <thread>
 
 namespace platform::ibus {
 
@@ -126,13 +127,20 @@ std::optional<EngineRecord> readRecord(const std::string& folder, pid_t pid) {
 }
 
 // Without a folder or a lock file nothing keeps helpers apart, and each goes on alone as before.
-PlaceLock::PlaceLock(const std::string& folder) {
+PlaceLock::PlaceLock(const std::string& folder, std::chrono::milliseconds wait) {
     if (folder.empty()) return;
     std::error_code error;
     fs::create_directories(folder, error);
     descriptor_ = open((folder + "/ibus-place.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor_ < 0) return;
-    while (flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return;  // no locking here: alone, as before
+        if (std::chrono::steady_clock::now() >= deadline) {
+            held_ = false;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 

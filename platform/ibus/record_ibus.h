@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,16 +35,22 @@ std::optional<EngineRecord> readRecord(const std::string& folder, pid_t pid);
 
 // Held while a helper looks at the daemon's global engine and changes it, or commits through
 // its own: several helpers of one session take the place in turn, never one in the middle of
-// another's commit. The system lets go of it with a killed helper.
+// another's commit. The system lets go of it with a killed helper; a helper stopped while it
+// holds it lets go of nothing, so the others wait for it only `wait` long and then go without.
 class PlaceLock {
 public:
-    explicit PlaceLock(const std::string& folder);
+    explicit PlaceLock(const std::string& folder,
+                       std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
     ~PlaceLock();
     PlaceLock(const PlaceLock&) = delete;
     PlaceLock& operator=(const PlaceLock&) = delete;
+    // False when another helper kept it past the wait. Without a folder or a lock file nothing
+    // keeps helpers apart, and each goes on alone: that counts as held.
+    bool held() const { return held_; }
 
 private:
     int descriptor_ = -1;
+    bool held_ = true;
 };
 
 // The engine a helper process registers: a name of its own, so that each helper's commits go

@@ -52,9 +52,10 @@ TEST(EngineRecord, FindsOnlyTheRecordsOfEndedProcesses) {
 TEST(HelperEngine, NamesItsProcessAndNoOtherEngineDoes) {
     EXPECT_EQ(helperEngineName(4242), "input-helper-4242");
     EXPECT_EQ(helperOfEngine(helperEngineName(4242)), 4242);
-    for (const char* name : {"", "xkb:us::eng", "anthy", "input-helper", "input-helper-",
-                             "input-helper-0", "input-helper-012", "input-helper-12x",
-                             "input-helper--12", "input-helper-12345678901", "my-input-helper-12"}) {
+    for (const char* name :
+         {"", "xkb:us::eng", "anthy", "input-helper", "input-helper-", "input-helper-0",
+          "input-helper-012", "input-helper-12x", "input-helper--12", "input-helper-12345678901",
+          "my-input-helper-12"}) {
         EXPECT_FALSE(helperOfEngine(name)) << name;
     }
 }
@@ -74,6 +75,23 @@ TEST(EngineRecord, ReadsTheRecordOfOneProcess) {
     std::ofstream(folder / "ibus-engine.7") << recordText({8, "hangul", "d", {}});
     EXPECT_FALSE(readRecord(folder, 7));
     EXPECT_FALSE(readRecord("", getpid()));
+    std::filesystem::remove_all(folder);
+}
+
+// The place is one helper's at a time; one that keeps it (stopped, say) holds the others back
+// only for their wait, after which they know they do not have it. Without a folder each helper
+// goes on alone.
+TEST(PlaceLock, IsOneHelpersAtATimeAndNeverWaitedForLongerThanTheWait) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("place-lock-" + std::to_string(getpid()));
+    {
+        const PlaceLock first{folder};
+        EXPECT_TRUE(first.held());
+        const PlaceLock second{folder, std::chrono::milliseconds(20)};
+        EXPECT_FALSE(second.held());
+    }
+    EXPECT_TRUE(PlaceLock(folder, std::chrono::milliseconds(20)).held());
+    EXPECT_TRUE(PlaceLock("").held());
     std::filesystem::remove_all(folder);
 }
 

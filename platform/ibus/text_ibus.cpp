@@ -377,12 +377,13 @@ Road* openRoad() {
         loaded().factory_add_engine(factory, ownEngine().c_str(), input_helper_engine_get_type());
         g_signal_connect(factory, "create-engine", G_CALLBACK(createEngine),
                          loaded().bus_get_connection(bus));
-        IBusComponent* component = loaded().component_new(
-            ("org.inputhelper.Engine" + std::to_string(getpid())).c_str(),
-            "Types text for the input helper", "1", "", "", "", "", "");
-        loaded().component_add_engine(component, loaded().engine_desc_new(ownEngine().c_str(), "Input helper",
-                                                                  "Types text for the input helper",
-                                                                  "", "", "", "", "default"));
+        IBusComponent* component =
+            loaded().component_new(("org.inputhelper.Engine" + std::to_string(getpid())).c_str(),
+                                   "Types text for the input helper", "1", "", "", "", "", "");
+        loaded().component_add_engine(
+            component,
+            loaded().engine_desc_new(ownEngine().c_str(), "Input helper",
+                                     "Types text for the input helper", "", "", "", "", "default"));
         const bool registered = loaded().bus_register_component(bus, component);
         g_object_unref(component);
         if (!registered) {
@@ -475,7 +476,7 @@ bool standIn() {
     if (!opened) return false;
     const std::lock_guard<std::mutex> lock{opened->lock};
     const PlaceLock place{opened->folder};
-    if (!holdPlace(*opened)) return false;
+    if (!place.held() || !holdPlace(*opened)) return false;
     // Keys reach the focused window whatever the daemon focuses; a commit only an application's
     // context.
     if (!awaitApplicationFocus(opened->bus)) {
@@ -524,6 +525,10 @@ bool commitText(std::string_view utf8) {
     // Held until the commit is known to have gone through the helper's engine in the place: no
     // other helper takes the place in the middle of it.
     const PlaceLock place{opened->folder};
+    if (!place.held()) {
+        if (tracing()) trace("ibus another helper kept the place");
+        return false;
+    }
     if (!holdPlace(*opened)) return false;
     IBusEngine* engine = takeLiveEngine();
     if (!engine) return false;
