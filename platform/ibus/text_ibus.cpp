@@ -44,6 +44,9 @@ const std::string& ownEngine() {
 constexpr std::chrono::milliseconds idleGiveBack{25};
 // How long the daemon gets to make the helper's engine and give it the focused context.
 constexpr std::chrono::milliseconds engineArrival{1000};
+// How long an application that has the compositor's focus gets to tell IBus of its text input:
+// Chromium on KWin, on a machine busy with other sessions, was seen to take more than a second.
+constexpr std::chrono::milliseconds applicationFocusArrival{3000};
 // How long the daemon gets to drop the global engine once the helper's component has gone.
 constexpr std::chrono::milliseconds engineDropped{300};
 
@@ -154,7 +157,7 @@ bool focusesApplication(IBusBus* bus) {
 // Whether an application's context has the focus, or takes it within the engine's arrival time
 // unless such a wait found none since the last focus change.
 bool awaitApplicationFocus(IBusBus* bus) {
-    const Clock::time_point deadline = Clock::now() + engineArrival;
+    const Clock::time_point deadline = Clock::now() + applicationFocusArrival;
     for (;;) {
         if (focusesApplication(bus)) return true;
         std::unique_lock<std::mutex> lock{engineLock};
