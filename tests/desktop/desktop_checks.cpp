@@ -14,6 +14,9 @@
 #include "wait_until.h"
 
 using nlohmann::json;
+using probe_events::arrival;
+using probe_events::isModifierKey;
+using probe_events::only;
 using support::distinctCjk;
 
 void DesktopTest::expectApplicationsTrustAndSecureFocus() {
@@ -127,4 +130,102 @@ void DesktopTest::expectTheNextHelperGivesBackTheEngineAKilledOneTook() {
     EXPECT_EQ(askProbe(*probe, "text"), "после");
     EXPECT_EQ(helper->finish(), 0);
     EXPECT_EQ(ibusEngine(), userEngine);
+}
+
+void DesktopTest::expectMovesArrive(support::ChildProcess& helper, support::ChildProcess& probe,
+                                    std::initializer_list<Move> moves) {
+    for (const Move& m : moves) {
+        perform(helper, request("move", m.x, m.y));
+        EXPECT_EQ(arrival(askProbe(probe, "events")), (json{m.arrivedX, m.arrivedY}))
+            << m.x << "," << m.y;
+    }
+}
+
+void DesktopTest::expectClicksCounted(support::ChildProcess& helper, support::ChildProcess& probe) {
+    // Each click at a point of its own, far enough from the last for GTK to count afresh.
+    const struct {
+        int count;
+        const char* button;
+        json presses;
+    } clicks[] = {
+        {1, "left", {{"press", 1, 1, 40.0, 40.0}}},
+        {2,
+         "left",
+         {{"press", 1, 1, 100.0, 40.0},
+          {"press", 1, 1, 100.0, 40.0},
+          {"press", 1, 2, 100.0, 40.0}}},
+        {3,
+         "left",
+         {{"press", 1, 1, 160.0, 40.0},
+          {"press", 1, 1, 160.0, 40.0},
+          {"press", 1, 2, 160.0, 40.0},
+          {"press", 1, 1, 160.0, 40.0},
+          {"press", 1, 3, 160.0, 40.0}}},
+        {1, "right", {{"press", 3, 1, 220.0, 40.0}}},
+        {1, "middle", {{"press", 2, 1, 280.0, 40.0}}},
+    };
+    double x = 40;
+    for (const auto& c : clicks) {
+        perform(helper, request("click", x, 40, {{"count", c.count}, {"button", c.button}}));
+        const json events = askProbe(probe, "events");
+        EXPECT_EQ(only(events, "press"), c.presses) << c.count << " " << c.button;
+        EXPECT_EQ(only(events, "release").size(), std::size_t(c.count)) << c.count;
+        x += 60;
+    }
+}
+
+void DesktopTest::expectDragArrives(support::ChildProcess& helper, support::ChildProcess& probe,
+                                    std::size_t steps) {
+    json drag = at(100, 100);
+    drag["cmd"] = "drag";
+    drag["x2"] = originX_ + 280;
+    drag["y2"] = originY_ + 200;
+    perform(helper, drag);
+    const json events = askProbe(probe, "events");
+    ASSERT_FALSE(only(events, "press").empty());
+    EXPECT_EQ(only(events, "press")[0], (json{"press", 1, 1, 100.0, 100.0}));
+    ASSERT_GT(only(events, "motion").size(), steps);
+    EXPECT_EQ(only(events, "motion").back(), (json{"motion", 280.0, 200.0}));
+    EXPECT_EQ(only(events, "release"), (json{{"release", 1, 280.0, 200.0}}));
+}
+
+void DesktopTest::expectASignalMidDragReleasesTheButton(support::ChildProcess& helper,
+                                                        support::ChildProcess& probe) {
+    json drag = at(100, 100);
+    drag["cmd"] = "drag";
+    drag["id"] = 2;
+    drag["x2"] = originX_ + 280;
+    drag["y2"] = originY_ + 200;
+    helper.writeLine(drag.dump());
+    // Past the press, inside the 240 ms of steps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const int status = helper.kill(SIGTERM);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    const json events = askProbe(probe, "events");
+    EXPECT_EQ(only(events, "press").size(), 1u) << events.dump();
+    EXPECT_EQ(only(events, "release").size(), 1u) << events.dump();
+}
+
+void DesktopTest::expectTheScreenAndThePointerWhereItWasPut() {
+    auto helper = startHelper();
+    EXPECT_EQ(ask(*helper, {{"cmd", "screens"}})["screens"],
+              json::array({json{{"x", 0},
+                                {"y", 0},
+                                {"width", 1280},
+                                {"height", 800},
+                                {"scale", 1},
+                                {"primary", true}}}));
+    perform(*helper, {{"cmd", "move"}, {"x", 321}, {"y", 123}});
+    EXPECT_EQ(ask(*helper, {{"cmd", "pointer"}}), (json{{"ok", true}, {"x", 321}, {"y", 123}}));
+    EXPECT_EQ(helper->finish(), 0);
+}
+
+void DesktopTest::expectKeys(support::ChildProcess& helper, support::ChildProcess& probe,
+                             std::initializer_list<KeyCase> cases) {
+    for (const KeyCase& c : cases) {
+        perform(helper, {{"cmd", "key"}, {"keys", c.keys}});
+        json keys = only(askProbe(probe, "events"), "key");
+        keys.erase(std::remove_if(keys.begin(), keys.end(), isModifierKey), keys.end());
+        EXPECT_EQ(keys, json::array({c.key})) << c.keys;
+    }
 }

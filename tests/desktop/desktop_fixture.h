@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -72,6 +73,30 @@ protected:
     // A helper killed in the middle of a text leaves the user's engine taken; the next helper's
     // start gives it back, and that helper types.
     void expectTheNextHelperGivesBackTheEngineAKilledOneTook();
+    // Each move, to a point of the probe's window, arrives where the compositor puts the pointer.
+    struct Move {
+        double x, y, arrivedX, arrivedY;
+    };
+    void expectMovesArrive(support::ChildProcess& helper, support::ChildProcess& probe,
+                           std::initializer_list<Move> moves);
+    // Clicks of one to three presses and of each button, counted by GTK as sent.
+    void expectClicksCounted(support::ChildProcess& helper, support::ChildProcess& probe);
+    // A drag presses where it starts, moves through more than `steps` motions and releases where
+    // it ends.
+    void expectDragArrives(support::ChildProcess& helper, support::ChildProcess& probe,
+                           std::size_t steps);
+    // A termination signal in the middle of a drag releases its button before the helper ends.
+    void expectASignalMidDragReleasesTheButton(support::ChildProcess& helper,
+                                               support::ChildProcess& probe);
+    // The one virtual output of the compositor, and the pointer where the helper put it.
+    void expectTheScreenAndThePointerWhereItWasPut();
+    // Each combination arrives as its key with its modifiers, the modifiers' own keys aside.
+    struct KeyCase {
+        const char* keys;
+        nlohmann::json key;
+    };
+    void expectKeys(support::ChildProcess& helper, support::ChildProcess& probe,
+                    std::initializer_list<KeyCase> cases);
 
     double originX_ = 0;
     double originY_ = 0;
