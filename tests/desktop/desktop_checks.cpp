@@ -220,8 +220,22 @@ void DesktopTest::expectTheScreenAndThePointerWhereItWasPut() {
     EXPECT_EQ(helper->finish(), 0);
 }
 
+const std::vector<DesktopTest::KeyCase>& DesktopTest::usCombinations() {
+    static const std::vector<KeyCase> cases{
+        {"ctrl+shift+t", {"key", "T", {"shift", "ctrl"}}},
+        {"ctrl+a", {"key", "a", {"ctrl"}}},
+        {"alt+fn+;", {"key", "semicolon", {"alt"}}},
+        {"shift+=", {"key", "plus", {"shift"}}},
+        {"return", {"key", "Return", json::array()}},
+        {"forwarddelete", {"key", "Delete", json::array()}},
+        {"f12", {"key", "F12", json::array()}},
+        {"left", {"key", "Left", json::array()}},
+    };
+    return cases;
+}
+
 void DesktopTest::expectKeys(support::ChildProcess& helper, support::ChildProcess& probe,
-                             std::initializer_list<KeyCase> cases) {
+                             const std::vector<KeyCase>& cases) {
     for (const KeyCase& c : cases) {
         perform(helper, {{"cmd", "key"}, {"keys", c.keys}});
         json keys = only(askProbe(probe, "events"), "key");

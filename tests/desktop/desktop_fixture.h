@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -96,7 +97,10 @@ protected:
         nlohmann::json key;
     };
     void expectKeys(support::ChildProcess& helper, support::ChildProcess& probe,
-                    std::initializer_list<KeyCase> cases);
+                    const std::vector<KeyCase>& cases);
+    // The combinations of modifiers, punctuation and named keys on the US layout, Super aside
+    // (GNOME Shell keeps it for itself).
+    static const std::vector<KeyCase>& usCombinations();
 
     double originX_ = 0;
     double originY_ = 0;

@@ -66,17 +66,7 @@ TEST_F(KeysGnomeTest, CombinationArrivesAsItsKeyWithItsModifiers) {
     auto helper = startHelper();
     ASSERT_TRUE(focusProbe(*helper, *probe));
     // GNOME Shell keeps Super and Super-combinations for itself.
-    expectKeys(*helper, *probe,
-               {
-                   {"ctrl+shift+t", {"key", "T", {"shift", "ctrl"}}},
-                   {"ctrl+a", {"key", "a", {"ctrl"}}},
-                   {"alt+fn+;", {"key", "semicolon", {"alt"}}},
-                   {"shift+=", {"key", "plus", {"shift"}}},
-                   {"return", {"key", "Return", json::array()}},
-                   {"forwarddelete", {"key", "Delete", json::array()}},
-                   {"f12", {"key", "F12", json::array()}},
-                   {"left", {"key", "Left", json::array()}},
-               });
+    expectKeys(*helper, *probe, usCombinations());
     perform(*helper, {{"cmd", "key"}, {"keys", "b"}});
     EXPECT_EQ(only(askProbe(*probe, "events"), "key"), (json{{"key", "b", json::array()}}));
     EXPECT_EQ(helper->finish(), 0);

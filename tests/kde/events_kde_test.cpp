@@ -66,18 +66,8 @@ TEST_F(KeysKdeTest, CombinationArrivesAsItsKeyWithItsModifiers) {
     auto probe = startProbe("org.example.Probe", false, GTK3_PROBE);
     auto helper = startHelper();
     ASSERT_TRUE(focusProbe(*probe));
-    expectKeys(*helper, *probe,
-               {
-                   {"ctrl+shift+t", {"key", "T", {"shift", "ctrl"}}},
-                   {"ctrl+a", {"key", "a", {"ctrl"}}},
-                   {"alt+fn+;", {"key", "semicolon", {"alt"}}},
-                   {"shift+=", {"key", "plus", {"shift"}}},
-                   {"return", {"key", "Return", json::array()}},
-                   {"forwarddelete", {"key", "Delete", json::array()}},
-                   {"f12", {"key", "F12", json::array()}},
-                   {"left", {"key", "Left", json::array()}},
-                   {"b", {"key", "b", json::array()}},
-               });
+    expectKeys(*helper, *probe, usCombinations());
+    expectKeys(*helper, *probe, {{"b", {"key", "b", json::array()}}});
     EXPECT_EQ(helper->finish(), 0);
 }
 
