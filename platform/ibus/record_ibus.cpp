@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <thread>
 
 namespace platform::ibus {
 
@@ -38,6 +41,22 @@ std::string recordFolder() {
         return std::string(home) + "/.local/state/input-helper";
     }
     return {};
+}
+
+namespace {
+constexpr std::string_view enginePrefix = "input-helper-";
+}
+
+std::string helperEngineName(pid_t pid) { return std::string(enginePrefix) + std::to_string(pid); }
+
+std::optional<pid_t> helperOfEngine(const std::string& name) {
+    if (name.rfind(enginePrefix, 0) != 0) return std::nullopt;
+    const std::string digits = name.substr(enginePrefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0') {
+        return std::nullopt;
+    }
+    return static_cast<pid_t>(std::stol(digits));
 }
 
 std::string recordText(const EngineRecord& record) {
@@ -92,6 +111,41 @@ bool writeRecord(const std::string& folder, const EngineRecord& record) {
 
 void removeRecord(const std::string& folder, pid_t pid) {
     if (!folder.empty()) unlink(recordPath(folder, pid).c_str());
+}
+
+std::optional<EngineRecord> readRecord(const std::string& folder, pid_t pid) {
+    if (folder.empty()) return std::nullopt;
+    const std::string path = recordPath(folder, pid);
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    std::optional<EngineRecord> record = parseRecord(text.str());
+    if (!record || record->pid != pid) return std::nullopt;
+    record->path = path;
+    return record;
+}
+
+// Without a folder or a lock file nothing keeps helpers apart, and each goes on alone as before.
+PlaceLock::PlaceLock(const std::string& folder, std::chrono::milliseconds wait) {
+    if (folder.empty()) return;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    descriptor_ = open((folder + "/ibus-place.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor_ < 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return;  // no locking here: alone, as before
+        if (std::chrono::steady_clock::now() >= deadline) {
+            held_ = false;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+PlaceLock::~PlaceLock() {
+    if (descriptor_ >= 0) close(descriptor_);
 }
 
 std::vector<EngineRecord> recordsLeftBehind(const std::string& folder) {

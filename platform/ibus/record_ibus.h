@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,35 @@ void removeRecord(const std::string& folder, pid_t pid);
 
 // The records of processes that no longer run.
 std::vector<EngineRecord> recordsLeftBehind(const std::string& folder);
+
+// The record of the process `pid`, running or not; nothing when it has none.
+std::optional<EngineRecord> readRecord(const std::string& folder, pid_t pid);
+
+// Held while a helper looks at the daemon's global engine and changes it, or commits through
+// its own: several helpers of one session take the place in turn, never one in the middle of
+// another's commit. The system lets go of it with a killed helper; a helper stopped while it
+// holds it lets go of nothing, so the others wait for it only `wait` long and then go without.
+class PlaceLock {
+public:
+    explicit PlaceLock(const std::string& folder,
+                       std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
+    ~PlaceLock();
+    PlaceLock(const PlaceLock&) = delete;
+    PlaceLock& operator=(const PlaceLock&) = delete;
+    // False when another helper kept it past the wait. Without a folder or a lock file nothing
+    // keeps helpers apart, and each goes on alone: that counts as held.
+    bool held() const { return held_; }
+
+private:
+    int descriptor_ = -1;
+    bool held_ = true;
+};
+
+// The engine a helper process registers: a name of its own, so that each helper's commits go
+// through its own engine while another's is registered too; and the helper an engine name is
+// that of, nothing for an engine that is no helper's.
+std::string helperEngineName(pid_t pid);
+std::optional<pid_t> helperOfEngine(const std::string& name);
 
 // The record's text and back; nothing for a text that is not a whole record.
 std::string recordText(const EngineRecord& record);

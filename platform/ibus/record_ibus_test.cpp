@@ -48,5 +48,52 @@ TEST(EngineRecord, FindsOnlyTheRecordsOfEndedProcesses) {
     std::filesystem::remove_all(folder);
 }
 
+// Each helper's engine names its process; no other engine names one, however near its name.
+TEST(HelperEngine, NamesItsProcessAndNoOtherEngineDoes) {
+    EXPECT_EQ(helperEngineName(4242), "input-helper-4242");
+    EXPECT_EQ(helperOfEngine(helperEngineName(4242)), 4242);
+    for (const char* name :
+         {"", "xkb:us::eng", "anthy", "input-helper", "input-helper-", "input-helper-0",
+          "input-helper-012", "input-helper-12x", "input-helper--12", "input-helper-12345678901",
+          "my-input-helper-12"}) {
+        EXPECT_FALSE(helperOfEngine(name)) << name;
+    }
+}
+
+// Another helper's record is read whether its process runs or not: a running helper standing in
+// the place names the user's engine in it.
+TEST(EngineRecord, ReadsTheRecordOfOneProcess) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("record-one-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(writeRecord(folder, {getpid(), "anthy", "d", {}}));
+    const std::optional<EngineRecord> own = readRecord(folder, getpid());
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->engine, "anthy");
+    EXPECT_FALSE(readRecord(folder, getpid() + 1));
+    // A file that names another process is not that process's record.
+    std::ofstream(folder / "ibus-engine.7") << recordText({8, "hangul", "d", {}});
+    EXPECT_FALSE(readRecord(folder, 7));
+    EXPECT_FALSE(readRecord("", getpid()));
+    std::filesystem::remove_all(folder);
+}
+
+// The place is one helper's at a time; one that keeps it (stopped, say) holds the others back
+// only for their wait, after which they know they do not have it. Without a folder each helper
+// goes on alone.
+TEST(PlaceLock, IsOneHelpersAtATimeAndNeverWaitedForLongerThanTheWait) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("place-lock-" + std::to_string(getpid()));
+    {
+        const PlaceLock first{folder};
+        EXPECT_TRUE(first.held());
+        const PlaceLock second{folder, std::chrono::milliseconds(20)};
+        EXPECT_FALSE(second.held());
+    }
+    EXPECT_TRUE(PlaceLock(folder, std::chrono::milliseconds(20)).held());
+    EXPECT_TRUE(PlaceLock("").held());
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace platform::ibus

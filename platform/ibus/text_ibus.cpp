@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,7 +34,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* engineName = "input-helper";
+// The helper's engine has a name of its own per process: helpers of several applications run on
+// one session, each committing through its own engine.
+const std::string& ownEngine() {
+    static const std::string name = helperEngineName(getpid());
+    return name;
+}
 // Longer than the pause between the chunks of one text, so that a text takes the place once.
 constexpr std::chrono::milliseconds idleGiveBack{25};
 // How long the daemon gets to make the helper's engine and give it the focused context.
@@ -260,10 +266,29 @@ std::string globalEngine(IBusBus* bus) {
     return name;
 }
 
-// The user's engine back, by the caller that holds the road's lock.
+// The engine the helper stands in for, whatever is global now: the user's engine, or the one
+// another helper standing in the place stands in for, from its record, so that the user's engine
+// is what comes back after all of them. `known` is the user's engine the helper knew before, for
+// a place the daemon emptied or a helper left without its record.
+std::string usersEngine(IBusBus* bus, const std::string& folder, const std::string& known) {
+    const std::string current = globalEngine(bus);
+    if (current.empty() || current == ownEngine()) return known;
+    if (const std::optional<pid_t> helper = helperOfEngine(current)) {
+        const std::optional<EngineRecord> record = readRecord(folder, *helper);
+        return record && !helperOfEngine(record->engine) ? record->engine : known;
+    }
+    return current;
+}
+
+// The user's engine back, by the caller that holds the road's lock and the place's. Another
+// helper that took the place since keeps it, and gives the user's engine back itself.
 void giveBack(Road& road) {
     if (!road.inPlace) return;
     road.inPlace = false;
+    if (const std::string current = globalEngine(road.bus); current != ownEngine()) {
+        if (tracing()) trace("ibus left the place to " + traceWord(current));
+        return;
+    }
     if (!loaded().bus_set_global_engine(road.bus, road.userEngine.c_str())) {
         // The record stays, so that the next helper tries again.
         if (tracing()) trace("ibus could not give back " + traceWord(road.userEngine));
@@ -275,10 +300,11 @@ void giveBack(Road& road) {
 // Engines that killed helpers did not give back: given back now when the helper's engine (or
 // none) is still there, forgotten when the user has chosen another.
 void mendLeftBehind(IBusBus* bus, const std::string& folder, const std::string& address) {
+    const PlaceLock place{folder};
     for (const EngineRecord& record : recordsLeftBehind(folder)) {
         if (record.daemon == address) {
             const std::string current = globalEngine(bus);
-            if ((current.empty() || current == engineName) &&
+            if ((current.empty() || current == helperEngineName(record.pid)) &&
                 loaded().bus_set_global_engine(bus, record.engine.c_str())) {
                 if (tracing()) {
                     trace("ibus gave back " + traceWord(record.engine) + " for process " +
@@ -303,13 +329,14 @@ void giveBackWhenIdle(Road& road) {
             road.due.wait_until(lock, at);
             continue;
         }
+        const PlaceLock place{road.folder};
         giveBack(road);
     }
 }
 
 // The factory's engines, made so that their focus names its context's client.
 IBusEngine* createEngine(IBusFactory*, const gchar* name, gpointer connection) {
-    if (std::string_view(name) != engineName) return nullptr;
+    if (name != ownEngine()) return nullptr;
     const std::string path =
         "/org/freedesktop/IBus/Engine/InputHelper/" + std::to_string(++engineNumber);
     return IBUS_ENGINE(g_object_new(input_helper_engine_get_type(), "engine-name", name,
@@ -336,23 +363,27 @@ Road* openRoad() {
         // The daemon drops the global engine when the component of an engine goes with its
         // process, whichever engine that is: from here on the record names the user's.
         const gchar* daemon = loaded().get_address();
-        const std::string userEngine = globalEngine(bus);
+        const std::string folder = recordFolder();
+        auto place = std::make_unique<PlaceLock>(folder);
+        const std::string userEngine = usersEngine(bus, folder, {});
         if (userEngine.empty() ||
-            !writeRecord(recordFolder(), {getpid(), userEngine, daemon ? daemon : "", {}})) {
+            !writeRecord(folder, {getpid(), userEngine, daemon ? daemon : "", {}})) {
             if (tracing()) trace("ibus no engine of the user's to record");
             g_object_unref(bus);
             opened.set_value(nullptr);
             return;
         }
         IBusFactory* factory = loaded().factory_new(loaded().bus_get_connection(bus));
-        loaded().factory_add_engine(factory, engineName, input_helper_engine_get_type());
+        loaded().factory_add_engine(factory, ownEngine().c_str(), input_helper_engine_get_type());
         g_signal_connect(factory, "create-engine", G_CALLBACK(createEngine),
                          loaded().bus_get_connection(bus));
-        IBusComponent* component = loaded().component_new(
-            "org.inputhelper.Engine", "Types text for the input helper", "1", "", "", "", "", "");
-        loaded().component_add_engine(component, loaded().engine_desc_new(engineName, "Input helper",
-                                                                  "Types text for the input helper",
-                                                                  "", "", "", "", "default"));
+        IBusComponent* component =
+            loaded().component_new(("org.inputhelper.Engine" + std::to_string(getpid())).c_str(),
+                                   "Types text for the input helper", "1", "", "", "", "", "");
+        loaded().component_add_engine(
+            component,
+            loaded().engine_desc_new(ownEngine().c_str(), "Input helper",
+                                     "Types text for the input helper", "", "", "", "", "default"));
         const bool registered = loaded().bus_register_component(bus, component);
         g_object_unref(component);
         if (!registered) {
@@ -365,9 +396,11 @@ Road* openRoad() {
         }
         auto* road = new Road;
         road->bus = bus;
+        road->userEngine = userEngine;
         const gchar* address = loaded().get_address();
         road->address = address ? address : "";
-        road->folder = recordFolder();
+        road->folder = folder;
+        place.reset();
         opened.set_value(road);
         std::thread(giveBackWhenIdle, std::ref(*road)).detach();
         GMainLoop* loop = g_main_loop_new(context, FALSE);
@@ -388,11 +421,11 @@ Road* road() {
     return opened;
 }
 
-// Puts the helper's engine in the user's place: the record first, so that no moment passes
-// without it.
+// Puts the helper's engine in the user's place, by the caller that holds the place: the record
+// first, so that no moment passes without it.
 bool takePlace(Road& road) {
-    road.userEngine = globalEngine(road.bus);
-    if (road.userEngine.empty() || road.userEngine == engineName) {
+    road.userEngine = usersEngine(road.bus, road.folder, road.userEngine);
+    if (road.userEngine.empty() || helperOfEngine(road.userEngine)) {
         if (tracing()) trace("ibus no engine of the user's to stand in for");
         return false;
     }
@@ -407,7 +440,7 @@ bool takePlace(Road& road) {
         focusTold = false;
     }
     road.inPlace = true;
-    if (!loaded().bus_set_global_engine(road.bus, engineName)) {
+    if (!loaded().bus_set_global_engine(road.bus, ownEngine().c_str())) {
         giveBack(road);
         return false;
     }
@@ -422,6 +455,18 @@ bool takePlace(Road& road) {
     return true;
 }
 
+// Whether the helper's engine still stands in the place, by the caller that holds it; another
+// helper may have taken it between two texts, or in the pauses of one. Taken again then: the
+// commits before went through the helper's engine while it was in the place, and the ones after
+// wait for it to be there again.
+bool holdPlace(Road& road) {
+    if (road.inPlace && globalEngine(road.bus) != ownEngine()) {
+        road.inPlace = false;
+        if (tracing()) trace("ibus another engine took the place");
+    }
+    return road.inPlace || takePlace(road);
+}
+
 }  // namespace
 
 bool available() { return road() != nullptr; }
@@ -430,7 +475,8 @@ bool standIn() {
     Road* opened = road();
     if (!opened) return false;
     const std::lock_guard<std::mutex> lock{opened->lock};
-    if (!opened->inPlace && !takePlace(*opened)) return false;
+    const PlaceLock place{opened->folder};
+    if (!place.held() || !holdPlace(*opened)) return false;
     // Keys reach the focused window whatever the daemon focuses; a commit only an application's
     // context.
     if (!awaitApplicationFocus(opened->bus)) {
@@ -476,7 +522,14 @@ bool commitText(std::string_view utf8) {
     Road* opened = road();
     if (!opened) return false;
     std::unique_lock<std::mutex> lock{opened->lock};
-    if (!opened->inPlace && !takePlace(*opened)) return false;
+    // Held until the commit is known to have gone through the helper's engine in the place: no
+    // other helper takes the place in the middle of it.
+    const PlaceLock place{opened->folder};
+    if (!place.held()) {
+        if (tracing()) trace("ibus another helper kept the place");
+        return false;
+    }
+    if (!holdPlace(*opened)) return false;
     IBusEngine* engine = takeLiveEngine();
     if (!engine) return false;
     if (!focusesApplication(opened->bus)) {
@@ -490,7 +543,7 @@ bool commitText(std::string_view utf8) {
     g_object_unref(engine);
     // The daemon answers after it has passed on the commit that came before on this connection;
     // the text went where the helper's engine is, which must still be the engine in the place.
-    const bool delivered = globalEngine(opened->bus) == engineName;
+    const bool delivered = globalEngine(opened->bus) == ownEngine();
     if (!delivered && tracing()) trace("ibus the helper's engine lost its place");
     opened->lastCommit = Clock::now();
     opened->due.notify_all();
@@ -501,6 +554,7 @@ void giveBackEngine() {
     Road* opened = openedRoad;
     if (!opened) return;
     const std::lock_guard<std::mutex> lock{opened->lock};
+    const PlaceLock place{opened->folder};
     giveBack(*opened);
 }
 
@@ -555,6 +609,9 @@ void leave() {
     const std::lock_guard<std::mutex> lock{opened->lock};
     static bool left = false;
     if (std::exchange(left, true)) return;
+    // The daemon drops the global engine with the helper's component whichever it is, also
+    // another helper's: what stands in the place is put back while no other helper changes it.
+    const PlaceLock place{opened->folder};
     giveBack(*opened);
     const std::string userEngine = globalEngine(opened->bus);
     GDBusConnection* connection = freshConnection(opened->address);

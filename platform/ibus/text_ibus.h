@@ -4,6 +4,11 @@
 // goes, at the helper's end: a record in the runtime folder names the user's engine from the
 // component's registration to the helper's end, so that a helper killed meanwhile is mended by
 // the next one.
+//
+// Several helpers run on one session, one for each application that drives one: each engine is
+// named for its process, the place is taken in turn under a lock the records' folder holds, a
+// helper stands in for the engine another helper stood in for, and leaves the place to a helper
+// that took it, taking it back for its next commit.
 #pragma once
 
 #include <string_view>

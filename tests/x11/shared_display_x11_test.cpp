@@ -257,6 +257,10 @@ TEST_F(SharedDisplayX11Test, AnAnswerToAnotherRunsPingIsNotTakenForOnesOwn) {
     EXPECT_FALSE(platform::x11::activeWindowCaughtUp(mine, name, milliseconds(1500)));
     EXPECT_TRUE(platform::x11::activeWindowCaughtUp(mine, name, milliseconds(10000)));
     EXPECT_EQ(askProbe(*probe, "text"), "a");
+    // A helper keeps its ping connection to the end; the test's are closed here.
+    for (platform::x11::WindowPing* ping : {&other, &mine}) {
+        if (ping->display) XCloseDisplay(ping->display);
+    }
 }
 
 // Every client's XTest presses act on the one keyboard and share its Shift. Another client presses

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "platform/trace.h"
@@ -32,11 +31,6 @@ bool connect(WindowPing& ping, const char* displayName) {
     ping.active = XInternAtom(ping.display, "_NET_ACTIVE_WINDOW", False);
     ping.protocols = XInternAtom(ping.display, "WM_PROTOCOLS", False);
     ping.ping = XInternAtom(ping.display, "_NET_WM_PING", False);
-    // Every run pings the same focused window, and every answer goes to the root where they all
-    // listen: stamps counted from one start would make another run's answer, to a ping the
-    // window handled before this run's presses, pass for this run's. Each run starts at a random
-    // stamp of the 32 bits the message carries.
-    ping.stamp = static_cast<long>(std::random_device{}());
     return true;
 }
 
@@ -129,7 +123,11 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits 
     event.xclient.message_type = ping.protocols;
     event.xclient.format = 32;
     event.xclient.data.l[0] = static_cast<long>(ping.ping);
-    ping.stamp = static_cast<long>(wireStamp(ping.stamp + 1));
+    // Every run pings the same focused window, and every answer goes to the root where they all
+    // listen: a stamp another run could also send would let its answer, to a ping the window
+    // handled before this run's presses, pass for this run's. A resource id is the server's to
+    // hand out, each connection from a range no other holds, so no two runs send the same one.
+    ping.stamp = static_cast<long>(XAllocID(ping.display));
     event.xclient.data.l[1] = ping.stamp;
     event.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(ping.display, window, False, NoEventMask, &event);

@@ -18,7 +18,7 @@ struct WindowPing {
     Atom active = 0;
     Atom protocols = 0;
     Atom ping = 0;
-    long stamp = 0;  // the last ping's; each run starts at random, on connecting
+    long stamp = 0;  // the last ping's: a resource id of this connection, which no other run sends
     // The last focus window found without a window manager whose own window or ancestor takes
     // pings, and that window.
     Window focus = 0;
