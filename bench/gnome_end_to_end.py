@@ -31,6 +31,7 @@ import gi
 gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
+from desktop_table import application_table, f9_by, type_samples  # noqa: E402
 from x11_end_to_end import ASCII, OUTSIDE, pointer_rows, row, units  # noqa: E402
 from xsession import Helper, Lines  # noqa: E402
 
@@ -107,26 +108,6 @@ class GnomeShell:
             except ProcessLookupError:
                 pass
         shutil.rmtree(self.folder, ignore_errors=True)
-
-
-class Probe(Lines):
-    def __init__(self, program, argument, env):
-        super().__init__(["/usr/bin/python3", program, argument], env)
-        assert json.loads(self.read()) == "ready"
-        # A browser's page answers its text at an F9 that comes after what was typed.
-        self.needs_f9 = program.endswith("browser_wayland_probe.py")
-
-    def text(self, press_f9):
-        if self.needs_f9:
-            press_f9()
-        return json.loads(self.ask("text"))
-
-    def active(self):
-        return json.loads(self.ask("active"))
-
-
-def f9_by(helper):
-    return lambda: helper.timed({"cmd": "key", "keys": "f9"})
 
 
 def focus(helper, probe):
@@ -211,10 +192,7 @@ def portal_rows(binary, shell, probe, repeats):
         helper.timed({"cmd": "key", "keys": "escape"})
         focus(helper, probe)
         for name, text in (("outside US", OUTSIDE), ("ASCII", ASCII)):
-            samples, right = [], 0
-            for _ in range(repeats):
-                samples.append(helper.timed({"cmd": "type", "text": text}))
-                right += probe.text(f9_by(helper)) == text
+            samples, right = type_samples(helper, probe, text, repeats)
             row(f'helper "type" {name}, portal road', 80, samples, f"{right}/{repeats} exact")
         helper.close()
         print(f"| portal asked the user {portal.ask('asks').strip()} time(s) for the run |")
@@ -246,11 +224,7 @@ def text_rows(binaries, shell, probe, repeats):
         helper = Helper([binary], shell.env)
         focus(helper, probe)
         for name, text in (("outside US, same helper", OUTSIDE), ("ASCII, same helper", ASCII)):
-            samples, right = [], 0
-            for _ in range(repeats):
-                samples.append(helper.timed({"cmd": "type", "text": text}))
-                right += probe.text(f9_by(helper)) == text
-            rows.append((name, index, samples, right))
+            rows.append((name, index, *type_samples(helper, probe, text, repeats)))
         helper.close()
     for name, index, samples, right in sorted(rows, key=lambda r: (r[0] != rows[0][0], r[1])):
         row(label(f'helper "type" {name}', index), 80, samples, f"{right}/{repeats} exact")
@@ -285,28 +259,12 @@ def main():
                                  stdout=subprocess.PIPE).stdout.strip()
         print(f"{repeats} repeats each, medians; {version} --headless, its IBus; the text outside"
               f" the US layout has {len(set(OUTSIDE))} distinct characters")
-        print(f"| {'command':<47} | pauses | total ms | above ms | above % | text")
-        print(f"|{'-' * 49}|--------|-----------|----------|---------|------")
-        user_engine = shell.engine()
-        only = arguments[1:]
-        for index, (name, program, more, argument) in enumerate(APPLICATIONS):
-            if only and name not in only:
-                continue
-            probe = Probe(program, argument, dict(shell.env, **more))
-            print(f"| **{name}**{'':<{43 - len(name)}} |        |           |          |         |")
-            if index == 0:
-                helper = Helper([binary], shell.env)
-                focus(helper, probe)
-                pointer_rows(helper, repeats)
-                helper.close()
-            engine = text_rows(binaries, shell, probe, repeats)
-            if index == 0:
-                wtype_row(OUTSIDE, shell.env, "wtype outside US")
-                portal_rows(binary, shell, probe, repeats)
-            probe.close()
-            if engine != user_engine:
-                print(f"the IBus engine was {engine!r} after the helper, not {user_engine!r}")
-        print(f"the IBus engine at the end: {shell.engine()!r} (the user's: {user_engine!r})")
+        def first_rows(probe):
+            wtype_row(OUTSIDE, shell.env, "wtype outside US")
+            portal_rows(binary, shell, probe, repeats)
+
+        application_table(APPLICATIONS, shell, binary, repeats, arguments[1:], focus,
+                          lambda probe: text_rows(binaries, shell, probe, repeats), first_rows)
     finally:
         shell.close()
 

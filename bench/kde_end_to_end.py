@@ -21,8 +21,9 @@ import sys
 import tempfile
 import time
 
-from gnome_end_to_end import Probe, f9_by, wtype_row  # noqa: E402
-from x11_end_to_end import ASCII, OUTSIDE, pointer_rows, row, units  # noqa: E402
+from desktop_table import application_table, f9_by, type_samples  # noqa: E402
+from gnome_end_to_end import wtype_row  # noqa: E402
+from x11_end_to_end import ASCII, OUTSIDE, row, units  # noqa: E402
 from xsession import Helper  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -135,10 +136,7 @@ def text_rows(binary, kwin, probe, repeats):
     helper = Helper([binary], kwin.env)
     focus(helper, probe)
     for name, text in (("outside US, same helper", OUTSIDE), ("ASCII, same helper", ASCII)):
-        samples, right = [], 0
-        for _ in range(repeats):
-            samples.append(helper.timed({"cmd": "type", "text": text}))
-            right += probe.text(f9_by(helper)) == text
+        samples, right = type_samples(helper, probe, text, repeats)
         row(f'helper "type" {name}', 80, samples, f"{right}/{repeats} exact")
     helper.close()
     return kwin.engine()
@@ -155,27 +153,9 @@ def main():
                                  stderr=subprocess.DEVNULL).stdout.strip()
         print(f"{repeats} repeats each, medians; {version} --virtual, IBus as its input method;"
               f" the text outside the US layout has {len(set(OUTSIDE))} distinct characters")
-        print(f"| {'command':<47} | pauses | total ms | above ms | above % | text")
-        print(f"|{'-' * 49}|--------|-----------|----------|---------|------")
-        user_engine = kwin.engine()
-        only = sys.argv[3:]
-        for index, (name, program, more, argument) in enumerate(APPLICATIONS):
-            if only and name not in only:
-                continue
-            probe = Probe(program, argument, dict(kwin.env, **more))
-            print(f"| **{name}**{'':<{43 - len(name)}} |        |           |          |         |")
-            if index == 0:
-                helper = Helper([binary], kwin.env)
-                focus(helper, probe)
-                pointer_rows(helper, repeats)
-                helper.close()
-            engine = text_rows(binary, kwin, probe, repeats)
-            if index == 0:
-                wtype_row(OUTSIDE, kwin.env, "wtype outside US")
-            probe.close()
-            if engine != user_engine:
-                print(f"the IBus engine was {engine!r} after the helper, not {user_engine!r}")
-        print(f"the IBus engine at the end: {kwin.engine()!r} (the user's: {user_engine!r})")
+        application_table(APPLICATIONS, kwin, binary, repeats, sys.argv[3:], focus,
+                          lambda probe: text_rows(binary, kwin, probe, repeats),
+                          lambda probe: wtype_row(OUTSIDE, kwin.env, "wtype outside US"))
     finally:
         kwin.close()
 

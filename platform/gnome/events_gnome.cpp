@@ -1,13 +1,11 @@
 #include "platform/gnome/events_gnome.h"
 
-#include <linux/input-event-codes.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 #include <thread>
 #include <utility>
 
+#include "platform/display/held_input.h"
 #include "platform/gnome/portal_gnome.h"
 #include "platform/ibus/text_ibus.h"
 #include "platform/ibus/typing_ibus.h"
@@ -41,6 +39,11 @@ bool posting(platform::EventSource& handle, bool keepsEngine, Post post) {
     source.postStarted = posix::MonotonicClock::now();
     if (post(source) == Then::settle) settle(*source.desktop);
     return true;
+}
+
+bool holds(const Source& source, uint32_t keysym) {
+    return std::find(source.heldKeysyms.begin(), source.heldKeysyms.end(), keysym) !=
+           source.heldKeysyms.end();
 }
 
 void pressKeysym(Source& source, uint32_t keysym) {
@@ -80,11 +83,7 @@ void releaseEverything() {
 
 void cleanUpAtEnd(Source& source) {
     endingSource = &source;
-    std::atexit(releaseEverything);
-    posix::onTerminationSignal([](int number) {
-        if (tracing()) trace("gnome signal " + std::to_string(number) + ": releasing");
-        releaseEverything();
-    });
+    posix::releaseAtEnd(releaseEverything, "gnome");
 }
 
 }  // namespace
@@ -116,12 +115,8 @@ void postMotion(platform::EventSource& handle, Point at, bool dragging) {
 void postButton(platform::EventSource& handle, MouseButton button, bool down, Point at) {
     posting(handle, false, [&](Source& source) {
         moveIfElsewhere(source, at);
-        const uint32_t code = button == MouseButton::right    ? BTN_RIGHT
-                              : button == MouseButton::center ? BTN_MIDDLE
-                                                              : BTN_LEFT;
-        auto held = std::find(source.heldButtons.begin(), source.heldButtons.end(), code);
-        if (down && held == source.heldButtons.end()) source.heldButtons.push_back(code);
-        if (!down && held != source.heldButtons.end()) source.heldButtons.erase(held);
+        const uint32_t code = display::evdevButton(button);
+        display::noteButton(source.heldButtons, code, down);
         notifyButton(*source.desktop, code, down);
         return Then::settle;
     });
@@ -141,16 +136,15 @@ std::optional<display::PressedKeys> pressCombination(platform::EventSource& hand
     std::optional<display::PressedKeys> pressed;
     if (!keysym) return pressed;
     posting(handle, false, [&](Source& source) {
-        pressed = display::PressedKeys{keysym, {}, 0};
-        for (const display::Modifier modifier : modifiers) {
-            const uint32_t key = display::modifierKeysym(modifier);
-            if (std::find(source.heldKeysyms.begin(), source.heldKeysyms.end(), key) !=
-                source.heldKeysyms.end()) {
-                continue;
-            }
-            pressKeysym(source, key);
-            pressed->modifierKeys.push_back(key);
-        }
+        pressed =
+            display::PressedKeys{keysym,
+                                 display::pressModifiers(
+                                     modifiers, [&](uint32_t key) { return holds(source, key); },
+                                     [&](uint32_t key) {
+                                         pressKeysym(source, key);
+                                         return true;
+                                     }),
+                                 0};
         pressKeysym(source, keysym);
         return Then::settle;
     });
@@ -180,10 +174,7 @@ void typeText(platform::EventSource& handle, std::u16string_view units) {
     const bool posted = posting(handle, text.committing, [&](Source& source) {
         const ibus::KeyPoster keys{
             [&](uint32_t keysym, bool down) { notifyKeysym(*source.desktop, keysym, down); },
-            [&](uint32_t keysym) {
-                return std::find(source.heldKeysyms.begin(), source.heldKeysyms.end(), keysym) !=
-                       source.heldKeysyms.end();
-            }};
+            [&](uint32_t keysym) { return holds(source, keysym); }};
         if (!ibus::typePieces(text.pieces, text.committing, keys, keyLanding, "gnome"))
             source.textLost = true;
         return Then::settle;

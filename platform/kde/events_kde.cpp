@@ -4,11 +4,11 @@
 #include <wayland-client.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 
 #include "fake-input-client-protocol.h"
+#include "platform/display/held_input.h"
 #include "platform/ibus/text_ibus.h"
 #include "platform/ibus/typing_ibus.h"
 #include "platform/posix/termination_posix.h"
@@ -50,9 +50,9 @@ std::optional<KeyStroke> strokeOfKeysym(const Source& source, uint32_t keysym) {
 }
 
 void sendKey(Source& source, uint32_t code, bool down) {
-    org_kde_kwin_fake_input_keyboard_key(source.connection->fakeInput, code,
-                                         down ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                              : WL_KEYBOARD_KEY_STATE_RELEASED);
+    org_kde_kwin_fake_input_keyboard_key(
+        source.connection->fakeInput, code,
+        down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
 }
 
 bool holds(const Source& source, uint32_t keysym) {
@@ -79,9 +79,8 @@ bool pressKeysym(Source& source, uint32_t keysym) {
 }
 
 void releaseKeysym(Source& source, uint32_t keysym) {
-    const auto held =
-        std::find_if(source.heldKeys.rbegin(), source.heldKeys.rend(),
-                     [keysym](const auto& entry) { return entry.first == keysym; });
+    const auto held = std::find_if(source.heldKeys.rbegin(), source.heldKeys.rend(),
+                                   [keysym](const auto& entry) { return entry.first == keysym; });
     if (held == source.heldKeys.rend()) return;
     const KeyStroke stroke = held->second;
     source.heldKeys.erase(std::next(held).base());
@@ -144,11 +143,7 @@ void releaseEverything() {
 
 void cleanUpAtEnd(Source& source) {
     endingSource = &source;
-    std::atexit(releaseEverything);
-    posix::onTerminationSignal([](int number) {
-        if (tracing()) trace("kde signal " + std::to_string(number) + ": releasing");
-        releaseEverything();
-    });
+    posix::releaseAtEnd(releaseEverything, "kde");
 }
 
 }  // namespace
@@ -188,12 +183,8 @@ void postMotion(platform::EventSource& handle, Point at, bool dragging) {
 void postButton(platform::EventSource& handle, MouseButton button, bool down, Point at) {
     posting(handle, false, [&](Source& source) {
         moveIfElsewhere(source, at);
-        const uint32_t code = button == MouseButton::right    ? BTN_RIGHT
-                              : button == MouseButton::center ? BTN_MIDDLE
-                                                              : BTN_LEFT;
-        auto held = std::find(source.heldButtons.begin(), source.heldButtons.end(), code);
-        if (down && held == source.heldButtons.end()) source.heldButtons.push_back(code);
-        if (!down && held != source.heldButtons.end()) source.heldButtons.erase(held);
+        const uint32_t code = display::evdevButton(button);
+        display::noteButton(source.heldButtons, code, down);
         org_kde_kwin_fake_input_button(
             source.connection->fakeInput, code,
             down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
@@ -225,12 +216,12 @@ std::optional<display::PressedKeys> pressCombination(platform::EventSource& hand
             if (tracing()) trace("kde no key types " + std::to_string(keysym) + " on the layout");
             return Then::send;
         }
-        pressed = display::PressedKeys{keysym, {}, 0};
-        for (const display::Modifier modifier : modifiers) {
-            const uint32_t key = display::modifierKeysym(modifier);
-            if (holds(source, key)) continue;
-            if (pressKeysym(source, key)) pressed->modifierKeys.push_back(key);
-        }
+        pressed =
+            display::PressedKeys{keysym,
+                                 display::pressModifiers(
+                                     modifiers, [&](uint32_t key) { return holds(source, key); },
+                                     [&](uint32_t key) { return pressKeysym(source, key); }),
+                                 0};
         // A modifier held around a click is itself the key, and goes down once.
         if (!holds(source, keysym)) pressKeysym(source, keysym);
         return Then::settle;
@@ -254,18 +245,16 @@ void typeText(platform::EventSource& handle, std::u16string_view units) {
     const ibus::TextToType text = ibus::textToType(points);
     posting(handle, text.committing, [&](Source& source) {
         bool keyless = false;
-        const ibus::KeyPoster keys{
-            [&](uint32_t keysym, bool down) {
-                if (down) {
-                    if (!pressKeysym(source, keysym)) keyless = true;
-                } else {
-                    releaseKeysym(source, keysym);
-                }
-                wayland::flush(*source.connection);
-            },
-            [&](uint32_t keysym) { return holds(source, keysym); }};
-        if (!ibus::typePieces(text.pieces, text.committing, keys, keyLanding, "kde") ||
-            keyless)
+        const ibus::KeyPoster keys{[&](uint32_t keysym, bool down) {
+                                       if (down) {
+                                           if (!pressKeysym(source, keysym)) keyless = true;
+                                       } else {
+                                           releaseKeysym(source, keysym);
+                                       }
+                                       wayland::flush(*source.connection);
+                                   },
+                                   [&](uint32_t keysym) { return holds(source, keysym); }};
+        if (!ibus::typePieces(text.pieces, text.committing, keys, keyLanding, "kde") || keyless)
             source.textLost = true;
         return Then::settle;
     });

@@ -5,7 +5,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <thread>
+
+#include "platform/trace.h"
 
 namespace platform::posix {
 
@@ -51,6 +55,15 @@ void onTerminationSignal(std::function<void(int)> cleanUp) {
     // Interrupted reads of the request stream resume by themselves.
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+void releaseAtEnd(void (*release)(), std::string_view server) {
+    std::atexit(release);
+    onTerminationSignal([release, server](int number) {
+        if (tracing())
+            trace(std::string(server) + " signal " + std::to_string(number) + ": releasing");
+        release();
+    });
 }
 
 }  // namespace platform::posix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 namespace platform::posix {
 
@@ -10,5 +11,9 @@ namespace platform::posix {
 // talk to servers; it is given the signal's number. Installed once; a later call replaces the
 // work.
 void onTerminationSignal(std::function<void(int)> cleanUp);
+
+// `release` runs once the process ends, whether it exits or a termination signal ends it; a
+// signal is traced under `server`'s name, which must outlive the process (a literal).
+void releaseAtEnd(void (*release)(), std::string_view server);
 
 }  // namespace platform::posix

@@ -25,7 +25,14 @@ protected:
     // Gives the probe the keyboard focus as the user would, by a key, and waits for it; drops
     // what arrived in the probe when it tells `events`.
     bool focusProbe(support::ChildProcess& helper, support::ChildProcess& probe,
-                    bool events = true);
+                    bool events = true) override;
+    std::string ibusEngine() const override { return session_->ibusEngine(); }
+    // The seat loses its only keyboard with the killed helper's session, and the window its
+    // focus.
+    bool focusAfterAKilledHelper(support::ChildProcess& helper,
+                                 support::ChildProcess& probe) override {
+        return focusProbe(helper, probe);
+    }
 
     std::unique_ptr<support::GnomeSession> session_;
 };

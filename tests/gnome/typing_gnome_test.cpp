@@ -1,7 +1,7 @@
-// Text typed into GTK, Qt and browser windows on GNOME Shell arrives exactly, whatever the keyboard layout holds:
-// through the helper's own engine on the shell's IBus. The user's engine is the same afterwards,
-// also after the helper was killed in the middle of a text, once the next helper has started.
-#include <csignal>
+// Text typed into GTK, Qt and browser windows on GNOME Shell arrives exactly, whatever the keyboard
+// layout holds: through the helper's own engine on the shell's IBus. The user's engine is the same
+// afterwards, also after the helper was killed in the middle of a text, once the next helper has
+// started.
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,54 +18,11 @@ using support::distinctCjk;
 class TypingGnomeTest : public GnomeTest {};
 
 TEST_F(TypingGnomeTest, GtkAndQtWindowsReceiveExactlyTheTextAndTheEngineStays) {
-    const std::string userEngine = session_->ibusEngine();
-    ASSERT_EQ(userEngine, "xkb:us::eng");
-    const std::string cjk = distinctCjk();
-    for (const char* program : {GTK3_PROBE, GTK4_PROBE, QT_PROBE}) {
-        auto probe = startProbe("org.example.Probe", false, program);
-        for (int run = 0; run < 2; ++run) {
-            auto helper = startHelper();
-            ASSERT_TRUE(focusProbe(*helper, *probe, program == std::string(GTK3_PROBE))) << program;
-            for (const support::TypingText& t : support::typingTexts) {
-                perform(*helper, {{"cmd", "type"}, {"text", t.text}});
-                EXPECT_EQ(askProbe(*probe, "text"), t.text)
-                    << t.name << " run " << run << " " << program;
-            }
-            perform(*helper, {{"cmd", "type"}, {"text", cjk}});
-            EXPECT_EQ(askProbe(*probe, "text"), cjk) << "300 distinct, run " << run << program;
-            // The engine is the user's between texts, and after the helper.
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            EXPECT_EQ(session_->ibusEngine(), userEngine) << "run " << run;
-            EXPECT_EQ(helper->finish(), 0);
-            EXPECT_EQ(session_->ibusEngine(), userEngine) << "after run " << run;
-        }
-    }
+    expectTextArrivesExactlyIn({GTK3_PROBE, GTK4_PROBE, QT_PROBE});
 }
 
-// The browsers on Wayland: Firefox through GTK's text input, Chromium through its own. The page
-// answers its text at an F9 that comes after what was typed.
-TEST_F(TypingGnomeTest, BrowsersReceiveExactlyTheText) {
-    const std::string userEngine = session_->ibusEngine();
-    const std::string cjk = distinctCjk();
-    for (const char* browser : {"firefox-esr", "chromium"}) {
-        auto probe = startProbe(browser, false, BROWSER_PROBE);
-        auto helper = startHelper();
-        ASSERT_TRUE(focusProbe(*helper, *probe, false)) << browser;
-        const auto pageText = [&] {
-            perform(*helper, {{"cmd", "key"}, {"keys", "f9"}});
-            return askProbe(*probe, "text");
-        };
-        pageText();
-        for (const support::TypingText& t : support::typingTexts) {
-            perform(*helper, {{"cmd", "type"}, {"text", t.text}});
-            EXPECT_EQ(pageText(), t.text) << t.name << " " << browser;
-        }
-        perform(*helper, {{"cmd", "type"}, {"text", cjk}});
-        EXPECT_EQ(pageText(), cjk) << "300 distinct " << browser;
-        EXPECT_EQ(helper->finish(), 0);
-        EXPECT_EQ(session_->ibusEngine(), userEngine) << browser;
-    }
-}
+// The browsers on Wayland: Firefox through GTK's text input, Chromium through its own.
+TEST_F(TypingGnomeTest, BrowsersReceiveExactlyTheText) { expectBrowsersReceiveExactlyTheText(); }
 
 // mutter hands a commit to the window at once but the event that makes the window apply it only
 // once the shell is idle, and a window keeps one commit until then: commits that queue up while
@@ -166,29 +123,7 @@ TEST_F(TypingGnomeTest, TwoHelpersTypeInTurnsAndTheUsersEngineComesBack) {
 }
 
 TEST_F(TypingGnomeTest, TheNextHelperGivesBackTheEngineAKilledOneTook) {
-    const std::string userEngine = session_->ibusEngine();
-    ASSERT_EQ(userEngine, "xkb:us::eng");
-    auto probe = startProbe("org.example.Probe");
-    {
-        auto helper = startHelper();
-        ASSERT_TRUE(focusProbe(*helper, *probe));
-        helper->writeLine(json{{"id", 2}, {"cmd", "type"}, {"text", distinctCjk()}}.dump());
-        // Inside the text's 150 ms of pauses.
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        const int status = helper->kill(SIGKILL);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    }
-    // The daemon drops the engine with the killed helper's component; the next helper's start
-    // gives it back from the record.
-    auto helper = startHelper();
-    EXPECT_EQ(session_->ibusEngine(), userEngine);
-    // The seat lost its only keyboard with the killed helper's session, and the window its focus.
-    ASSERT_TRUE(focusProbe(*helper, *probe));
-    askProbe(*probe, "text");
-    perform(*helper, {{"cmd", "type"}, {"text", "после"}});
-    EXPECT_EQ(askProbe(*probe, "text"), "после");
-    EXPECT_EQ(helper->finish(), 0);
-    EXPECT_EQ(session_->ibusEngine(), userEngine);
+    expectTheNextHelperGivesBackTheEngineAKilledOneTook();
 }
 
 }  // namespace

@@ -17,6 +17,15 @@ protected:
 
     // Waits until the probe has the keyboard focus, and drops what arrived in it so far.
     bool focusProbe(support::ChildProcess& probe);
+    // KWin focuses a window itself: the helper plays no part, and what arrived before is always
+    // dropped.
+    bool focusProbe(support::ChildProcess& helper, support::ChildProcess& probe,
+                    bool events) override {
+        (void)helper;
+        (void)events;
+        return focusProbe(probe);
+    }
+    std::string ibusEngine() const override { return session_->ibusEngine(); }
 
     // The session's options, for a test that wants other ones.
     virtual support::KdeSession::Options sessionOptions() const { return {}; }
