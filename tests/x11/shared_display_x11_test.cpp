@@ -8,6 +8,7 @@
 #include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -141,6 +142,7 @@ public:
         XSync(connection, False);
     }
     bool ready() const { return ready_; }
+    pid_t pid() const { return xterm_->pid(); }
     // What arrived, once it is as long as `length` characters or has stopped growing for a
     // second (a terminal cannot tell that it has caught up).
     std::string text(std::size_t length) {
@@ -395,6 +397,35 @@ TEST_F(SharedDisplayX11Test, ABusyWindowThatAnswersPingsGetsEveryCharacterOfAReb
         perform(*helper, {{"cmd", "type"}, {"text", text}});
         EXPECT_EQ(askProbe(*probe, "text"), text);
     }
+    helper->finish();
+    EXPECT_EQ(keymap(), before);
+    EXPECT_FALSE(rootHas("_INPUT_HELPER_SPARE_KEYCODES"));
+}
+
+// A terminal answers no pings, so nothing but its asking for the keymap tells how far it has read.
+// Stopped for longer than the age while a text rebinds its spares' levels, xterm would read the
+// presses queued for it with the bindings made after them; it gets every character as typed.
+TEST_F(SharedDisplayX11Test, AStoppedTerminalGetsEveryCharacterOfARebindingText) {
+    std::vector<KeyCode> empty = emptyKeycodes(display_);
+    ASSERT_GT(empty.size(), 4u);
+    for (std::size_t i = 4; i < empty.size(); ++i) fill(display_, empty[i]);
+    XSync(display_, False);
+    const std::string before = keymap();
+    Xterm xterm{server_->display(), display_};
+    ASSERT_TRUE(xterm.ready());
+    auto helper = startHelper();
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 48; ++c) text += utf8(c);
+    // Stopped for less than the longest wait for a client to take in the keymap.
+    ASSERT_EQ(kill(xterm.pid(), SIGSTOP), 0);
+    std::thread goOn([pid = xterm.pid()] {
+        usleep(600000);
+        kill(pid, SIGCONT);
+    });
+    const auto reply = helper->ask(json{{"id", 5}, {"cmd", "type"}, {"text", text}}.dump(), 60000);
+    goOn.join();
+    EXPECT_EQ(reply, R"({"id":5,"ok":true})");
+    EXPECT_EQ(xterm.text(48), text);
     helper->finish();
     EXPECT_EQ(keymap(), before);
     EXPECT_FALSE(rootHas("_INPUT_HELPER_SPARE_KEYCODES"));

@@ -162,7 +162,7 @@ void restoreKey(XkbDescPtr xkb, const KeyBefore& before) {
 
 // Sends each key that changed on its own, so that no other key goes along: the server applies
 // its symbol interpretations anew to every key a request carries.
-void sendKeys(Display* display, Keymap& keymap, XkbDescPtr xkb,
+void sendKeys(Display* display, Keymap& keymap, SparePool& pool, XkbDescPtr xkb,
               const std::vector<KeyCode>& keycodes) {
     keymap.ownFrom = NextRequest(display);
     for (KeyCode keycode : keycodes) {
@@ -173,6 +173,7 @@ void sendKeys(Display* display, Keymap& keymap, XkbDescPtr xkb,
         changes.first_key_explicit = keycode;
         changes.num_key_explicit = 1;
         XkbChangeMap(display, xkb, &changes);
+        ++pool.changesSent;
     }
     keymap.ownTo = NextRequest(display) - 1;
 }
@@ -194,7 +195,8 @@ bool lentByAnother(const std::vector<Loan>& loans, Window owner, KeyCode keycode
 // Binds keys this helper has lent already and still holds anew, without a server grab: the
 // record stays as it is, and no other run touches a key on another's record. False, with
 // nothing sent, when another client has changed one of them since: the grab sorts that out.
-bool rebindLent(Display* display, Keymap& keymap, const std::vector<SpareKey*>& changed) {
+bool rebindLent(Display* display, Keymap& keymap, SparePool& pool,
+                const std::vector<SpareKey*>& changed) {
     XkbDescPtr xkb = XkbGetMap(display, xkbParts, XkbUseCoreKbd);
     const bool held = xkb && xkb->map && xkb->server &&
                       std::all_of(changed.begin(), changed.end(),
@@ -206,7 +208,7 @@ bool rebindLent(Display* display, Keymap& keymap, const std::vector<SpareKey*>& 
             key->onServer = key->bound;
             sent.push_back(key->keycode);
         }
-        sendKeys(display, keymap, xkb, sent);
+        sendKeys(display, keymap, pool, xkb, sent);
     }
     if (xkb) XkbFreeKeyboard(xkb, 0, True);
     if (held) XSync(display, False);
@@ -226,9 +228,15 @@ std::vector<KeyCode> applyKeys(Display* display, Keymap& keymap, SparePool& pool
                                const std::vector<SpareKey*>& restored) {
     std::vector<KeyCode> refused;
     if (changed.empty() && restored.empty()) return refused;
+    if (!changed.empty()) {
+        watchFocusedClient(pool.readers, DisplayString(display), pool.record.owner,
+                           pool.changesSent);
+    }
     const bool lendsNone =
         std::all_of(changed.begin(), changed.end(), [](const SpareKey* key) { return key->lent; });
-    if (restored.empty() && lendsNone && rebindLent(display, keymap, changed)) return refused;
+    if (restored.empty() && lendsNone && rebindLent(display, keymap, pool, changed)) {
+        return refused;
+    }
     const Window owner = pool.record.owner;
     XGrabServer(display);
     const RecordRead read = askLoans(display, pool.record);
@@ -271,7 +279,7 @@ std::vector<KeyCode> applyKeys(Display* display, Keymap& keymap, SparePool& pool
             gaveBack = true;
         }
         if (lentNow) writeLoans(display, pool.record, loans);
-        sendKeys(display, keymap, xkb, sent);
+        sendKeys(display, keymap, pool, xkb, sent);
         if (gaveBack && !lentNow) writeLoans(display, pool.record, loans);
     }
     XUngrabServer(display);
@@ -318,7 +326,7 @@ bool restoreAbandoned(Display* display, Keymap& keymap, SparePool& pool) {
             sent.push_back(keycode);
         }
         if (kept.size() != loans.size()) {
-            sendKeys(display, keymap, xkb, sent);
+            sendKeys(display, keymap, pool, xkb, sent);
             writeLoans(display, pool.record, kept);
             restored = !sent.empty();
         }
@@ -433,13 +441,26 @@ namespace {
 // the age alone, so that it costs that one wait. A level aged already is asked about too: the
 // age is only what an application that tells nothing is given. `aged` is the epoch when no level
 // that carried a character is rebound.
-void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged) {
+//
+// An application that answers no pings is waited for, up to the same limit, until it has taken
+// in the keymap of the levels' last presses, and the age counts from then too: loaded, xterm got
+// to presses later than the age, and read them with the bindings made after them. `change` is
+// the latest of this helper's changes of the keymap before those presses.
+void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged,
+                   std::uint64_t change) {
     if (aged == Clock::time_point{}) return;
     const auto left = std::max(
         std::chrono::milliseconds(0),
         std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now()));
     const PingLimits limits{left, std::max(left, caughtUpLimit)};
-    if (!activeWindowCaughtUp(pool.ping, DisplayString(display), limits)) sleepUntil(aged);
+    if (activeWindowCaughtUp(pool.ping, DisplayString(display), limits)) return;
+    const std::optional<Clock::time_point> takenIn =
+        keymapTakenIn(pool.readers, change, limits.answering);
+    sleepUntil(takenIn ? std::max(aged, *takenIn + spareReuseAge) : aged);
+}
+
+std::uint64_t latestChange(const SpareKey& key) {
+    return *std::max_element(key.pressedAfter.begin(), key.pressedAfter.end());
 }
 
 // Takes the keys out of the pool: they are another's, or no longer empty.
@@ -493,6 +514,7 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
             return a.key->lastPress[la] < b.key->lastPress[lb];
         };
         Clock::time_point aged{};
+        std::uint64_t change = 0;
         std::vector<SpareKey*> changed;
         std::set<KeySym> wanted;
         bool unbound = false;
@@ -514,6 +536,7 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
             const auto level = static_cast<std::size_t>(best->level);
             if (best->key->bound[level] != NoSymbol) {
                 aged = std::max(aged, best->key->lastPress[level] + spareReuseAge);
+                change = std::max(change, best->key->pressedAfter[level]);
             }
             best->key->bound[level] = keysym;
             taken.push_back(*best);
@@ -535,7 +558,7 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
             }
             continue;
         }
-        waitUntilAged(display, pool, aged);
+        waitUntilAged(display, pool, aged, change);
         const std::vector<KeyCode> refused = applyKeys(display, keymap, pool, changed, {});
         const Clock::time_point settled = Clock::now() + spareSettleTime;
         for (const Slot& slot : taken) {
@@ -575,7 +598,8 @@ std::optional<SpareStroke> wholeSpareFor(Display* display, Keymap& keymap, Spare
             continue;
         }
         if (!boundOn(*oldest).empty()) {
-            waitUntilAged(display, pool, latestPress(*oldest) + spareReuseAge);
+            waitUntilAged(display, pool, latestPress(*oldest) + spareReuseAge,
+                          latestChange(*oldest));
         }
         oldest->whole = true;
         oldest->bound = {};
@@ -637,8 +661,10 @@ void notePressed(SparePool& pool, KeyCode keycode, int level) {
         if (key.keycode != keycode) continue;
         if (key.whole) {
             key.lastPress.fill(now);
+            key.pressedAfter.fill(pool.changesSent);
         } else if (level >= 0 && level < spareLevels) {
             key.lastPress[static_cast<std::size_t>(level)] = now;
+            key.pressedAfter[static_cast<std::size_t>(level)] = pool.changesSent;
         }
         pool.lastPress = now;
     }
@@ -655,10 +681,12 @@ void restoreSpares(Display* display, Keymap& keymap, SparePool& pool,
                    const std::vector<KeyCode>& held) {
     std::vector<SpareKey*> lent;
     Clock::time_point aged{};
+    std::uint64_t change = 0;
     for (SpareKey& key : pool.keys) {
         if (!key.lent || isHeld(held, key.keycode)) continue;
         lent.push_back(&key);
         aged = std::max(aged, latestPress(key) + spareReuseAge);
+        change = std::max(change, latestChange(key));
     }
     // Entries of keys another client changed go with the others.
     std::vector<SpareKey> orphans;
@@ -673,10 +701,14 @@ void restoreSpares(Display* display, Keymap& keymap, SparePool& pool,
     // A client looks a key press up in the keymap the server has when it handles the press, not
     // when the press was made: a spare given back before the focused window has handled the
     // presses on it types nothing there (Firefox, busy drawing a script it has not shown before,
-    // was seen to lag past the age). One that takes part in pings is asked; the age decides
-    // for the others. Orphaned entries hold no press of ours and ask nothing.
-    if (lent.size() > orphans.size()) {
-        activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit);
+    // was seen to lag past the age). One that takes part in pings is asked; one that does not
+    // is waited for until it has taken in the keymap of the last presses, and the age counts
+    // from then too. Orphaned entries hold no press of ours and ask nothing.
+    if (lent.size() > orphans.size() &&
+        !activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit)) {
+        if (const auto takenIn = keymapTakenIn(pool.readers, change, caughtUpLimit)) {
+            sleepUntil(*takenIn + spareReuseAge);
+        }
     }
     applyKeys(display, keymap, pool, {}, lent);
     pool.orphaned.clear();

@@ -21,10 +21,12 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <vector>
 
+#include "platform/x11/input/keymap_readers_x11.h"
 #include "platform/x11/input/spare_record_x11.h"
 #include "platform/x11/input/window_ping_x11.h"
 
@@ -61,6 +63,9 @@ struct SpareKey {
     std::array<KeySym, spareLevels> onServer{};
     std::array<SpareClock::time_point, spareLevels> settled{};
     std::array<SpareClock::time_point, spareLevels> lastPress{};
+    // How many changes of the keymap this helper had sent before each level's last press: the
+    // client typed into has read the press once it has taken in the last of them.
+    std::array<std::uint64_t, spareLevels> pressedAfter{};
     bool lent = false;  // in the record on the server, and changed from its state before
     KeyBefore before;
 };
@@ -76,6 +81,8 @@ struct SparePool {
     SpareClock::time_point lastPress{};
     SpareRecord record;
     WindowPing ping;
+    KeymapReaders readers;
+    std::uint64_t changesSent = 0;  // this helper's changes of the keymap, one request each
 };
 
 // Where a keysym sits on a spare, and when its binding may be pressed.
