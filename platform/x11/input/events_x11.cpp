@@ -37,8 +37,7 @@ std::optional<Stroke> keyStroke(EventSource& source, KeySym keysym) {
     const std::optional<SpareStroke> spare =
         wholeSpareFor(source.display, source.keymap, source.spares, keysym, source.heldKeys);
     if (!spare) return std::nullopt;
-    const SpareClock::time_point pressable = pressableAt(source.keymap, *spare);
-    if (SpareClock::now() < pressable) std::this_thread::sleep_until(pressable);
+    waitUntilPressable(source.display, source.keymap, source.spares, *spare);
     return Stroke{spare->keycode, false};
 }
 

@@ -1,6 +1,7 @@
 #include "platform/x11/input/keymap_readers_x11.h"
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/XRes.h>
 #include <poll.h>
 
 #include <string>
@@ -19,9 +20,15 @@ constexpr unsigned char coreRead = 101;    // GetKeyboardMapping
 constexpr unsigned char xkbRead = 8;       // GetMap
 constexpr unsigned char xkbChange = 9;     // SetMap
 
-constexpr std::size_t reachedKept = 64;
+constexpr std::size_t placesKept = 64;
 
 void markFailed(Display*, void* readers) { static_cast<KeymapReaders*>(readers)->failed = true; }
+
+template <typename T>
+void keep(std::deque<T>& places, T place) {
+    places.push_back(place);
+    if (places.size() > placesKept) places.pop_front();
+}
 
 void received(XPointer closure, XRecordInterceptData* data) {
     auto& readers = *reinterpret_cast<KeymapReaders*>(closure);
@@ -29,51 +36,49 @@ void received(XPointer closure, XRecordInterceptData* data) {
         const unsigned char major = data->data[0], minor = data->data[1];
         const bool xkb = major == readers.xkbOpcode;
         if (major == coreChange || (xkb && minor == xkbChange)) {
-            ++readers.seen;
-        } else if (major == coreRead || (xkb && minor == xkbRead)) {
+            ++readers.changes;
+            if (data->id_base == readers.ownBase) keep(readers.ownPlaces, {++readers.own, readers.changes});
+        } else if ((major == coreRead || (xkb && minor == xkbRead)) && readers.watched &&
+                   data->id_base == readers.watchedBase) {
             readers.asking.insert(readers.watched);
             readers.silent.erase(readers.watched);
-            if (readers.reached.empty() || readers.reached.back().first < readers.seen) {
-                readers.reached.emplace_back(readers.seen, Clock::now());
-                if (readers.reached.size() > reachedKept) readers.reached.pop_front();
+            if (readers.reached.empty() || readers.reached.back().first < readers.changes) {
+                keep(readers.reached, {readers.changes, Clock::now()});
             }
         }
     }
     XRecordFreeData(data);
 }
 
-XRecordRange* rangeOf(unsigned char core, int xkbOpcode, unsigned char xkbMinor, bool extension) {
+XRecordRange* rangeOf(bool extension, int xkbOpcode) {
     XRecordRange* range = XRecordAllocRange();
     if (!range) return nullptr;
     if (extension) {
         range->ext_requests.ext_major.first = static_cast<unsigned char>(xkbOpcode);
         range->ext_requests.ext_major.last = static_cast<unsigned char>(xkbOpcode);
-        range->ext_requests.ext_minor.first = xkbMinor;
-        range->ext_requests.ext_minor.last = xkbMinor;
+        range->ext_requests.ext_minor.first = xkbRead;
+        range->ext_requests.ext_minor.last = xkbChange;
     } else {
-        range->core_requests.first = core;
-        range->core_requests.last = core;
+        range->core_requests.first = coreChange;
+        range->core_requests.last = coreRead;
     }
     return range;
 }
 
-// Registers the client that owns `resource` for the requests named; false when it cannot be.
-bool registerClient(KeymapReaders& readers, XID resource, unsigned char core,
-                    unsigned char xkbMinor) {
-    XRecordRange* ranges[2] = {rangeOf(core, readers.xkbOpcode, xkbMinor, false),
-                               rangeOf(core, readers.xkbOpcode, xkbMinor, true)};
-    if (!ranges[0] || !ranges[1]) return false;
-    XRecordClientSpec client = resource;
-    bool done = false;
-    if (!readers.context) {
-        readers.context = XRecordCreateContext(readers.control, 0, &client, 1, ranges, 2);
-        done = readers.context != 0;
-    } else {
-        done = XRecordRegisterClients(readers.control, readers.context, 0, &client, 1, ranges, 2);
+// The resource id bits a client chooses, and the base of the client that owns `own`, from the
+// server's list of clients.
+bool learnClients(KeymapReaders& readers, XID own) {
+    int count = 0;
+    XResClient* clients = nullptr;
+    if (!XResQueryClients(readers.control, &count, &clients) || !clients) return false;
+    for (int i = 0; i < count; ++i) {
+        if ((own & ~clients[i].resource_mask) == clients[i].resource_base) {
+            readers.clientMask = clients[i].resource_mask;
+            readers.ownBase = clients[i].resource_base;
+        }
     }
-    XFree(ranges[0]);
-    XFree(ranges[1]);
-    return done;
+    XFree(clients);
+    return readers.clientMask != 0;
 }
 
 bool connect(KeymapReaders& readers, const char* displayName, XID own) {
@@ -88,12 +93,20 @@ bool connect(KeymapReaders& readers, const char* displayName, XID own) {
     int major = 0, minor = 0, event = 0, error = 0;
     if (!XRecordQueryVersion(readers.control, &major, &minor) ||
         !XQueryExtension(readers.control, XkbName, &readers.xkbOpcode, &event, &error) ||
-        !registerClient(readers, own, coreChange, xkbChange)) {
+        !learnClients(readers, own)) {
         return false;
     }
+    XRecordRange* ranges[2] = {rangeOf(false, readers.xkbOpcode),
+                               rangeOf(true, readers.xkbOpcode)};
+    XRecordClientSpec clients = XRecordAllClients;
+    if (ranges[0] && ranges[1]) {
+        readers.context = XRecordCreateContext(readers.control, 0, &clients, 1, ranges, 2);
+    }
+    XFree(ranges[0]);
+    XFree(ranges[1]);
     XSync(readers.control, False);
-    if (!XRecordEnableContextAsync(readers.data, readers.context, received,
-                                   reinterpret_cast<XPointer>(&readers))) {
+    if (!readers.context || !XRecordEnableContextAsync(readers.data, readers.context, received,
+                                                       reinterpret_cast<XPointer>(&readers))) {
         return false;
     }
     XFlush(readers.data);
@@ -105,65 +118,79 @@ void takeRecorded(KeymapReaders& readers) {
     if (!readers.failed) XRecordProcessReplies(readers.data);
 }
 
+// Takes what has been recorded, waiting for more until `deadline`, until `done` holds.
+template <typename Done>
+bool waitFor(KeymapReaders& readers, Clock::time_point deadline, Done done) {
+    const Window watched = readers.watched;
+    for (;;) {
+        takeRecorded(readers);
+        if (readers.failed || readers.watched != watched) return false;
+        if (done()) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd readable{ConnectionNumber(readers.data), POLLIN, 0};
+        poll(&readable, 1, static_cast<int>((left.count() + 999) / 1000));
+    }
+}
+
 }  // namespace
 
 void watchFocusedClient(KeymapReaders& readers, const char* displayName, XID own,
                         std::uint64_t sent) {
     const bool first = !readers.control;
     if (!connect(readers, displayName, own)) return;
-    if (first) readers.seen = sent;
+    if (first) readers.own = sent;
     Window focus = None;
     int revert = 0;
     XGetInputFocus(readers.control, &focus, &revert);
     if (focus == PointerRoot) focus = None;
     if (focus == readers.watched) return;
     takeRecorded(readers);
-    if (readers.watched) {
-        XRecordClientSpec client = readers.watched;
-        XRecordUnregisterClients(readers.control, readers.context, &client, 1);
-    }
-    readers.watched = None;
+    readers.watched = focus;
+    readers.watchedBase = focus & ~readers.clientMask;
     readers.reached.clear();
-    if (focus != None && registerClient(readers, focus, coreRead, xkbRead)) {
-        readers.watched = focus;
-    }
-    // The registration is in place before this helper's next change reaches the server.
-    XSync(readers.control, False);
     if (tracing()) trace("x11 keymap readers watching window=" + std::to_string(focus));
 }
 
 std::optional<Clock::time_point> keymapTakenIn(KeymapReaders& readers, std::uint64_t change,
                                                std::chrono::milliseconds limit) {
     if (readers.failed || !readers.watched || change == 0) return std::nullopt;
-    const XID watched = readers.watched;
+    const Window watched = readers.watched;
     const bool silent = readers.silent.count(watched) != 0;
     const Clock::time_point asked = Clock::now();
-    const Clock::time_point deadline = asked + (silent ? std::chrono::milliseconds(0) : limit);
-    for (;;) {
-        takeRecorded(readers);
-        if (readers.failed || readers.watched != watched) return std::nullopt;
-        for (const auto& [count, when] : readers.reached) {
-            if (count < change) continue;
-            if (tracing()) {
-                const auto waited =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
-                trace("x11 keymap taken in change=" + std::to_string(change) +
-                      " waited ms=" + std::to_string(waited.count()));
-            }
-            return when;
+    std::optional<Clock::time_point> takenIn;
+    waitFor(readers, asked + (silent ? std::chrono::milliseconds(0) : limit), [&] {
+        std::uint64_t place = 0;
+        for (const auto& [number, at] : readers.ownPlaces) {
+            if (number == change) place = at;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) break;
-        pollfd readable{ConnectionNumber(readers.data), POLLIN, 0};
-        poll(&readable, 1, static_cast<int>(left.count()) + 1);
-    }
-    if (!silent && !readers.asking.count(watched)) readers.silent.insert(watched);
+        if (!place) return false;
+        for (const auto& [count, when] : readers.reached) {
+            if (count >= place) {
+                takenIn = when;
+                return true;
+            }
+        }
+        return false;
+    });
+    if (!takenIn && !silent && !readers.asking.count(watched)) readers.silent.insert(watched);
     if (tracing()) {
-        trace("x11 keymap not taken in change=" + std::to_string(change) +
-              (silent ? " silent" : " limit ms=" + std::to_string(limit.count())));
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        trace(std::string("x11 keymap ") + (takenIn ? "taken in" : "not taken in") +
+              " change=" + std::to_string(change) + " ms=" + std::to_string(waited.count()) +
+              (silent ? " silent" : ""));
     }
-    return std::nullopt;
+    return takenIn;
+}
+
+bool everyChangeTakenIn(KeymapReaders& readers, std::uint64_t sent, Clock::time_point deadline) {
+    if (readers.failed || !readers.watched || readers.silent.count(readers.watched)) return false;
+    return waitFor(readers, deadline, [&] {
+        return readers.own >= sent && !readers.reached.empty() &&
+               readers.reached.back().first == readers.changes;
+    });
 }
 
 }  // namespace platform::x11

@@ -1,13 +1,13 @@
-// Watching the client with the keyboard focus take in this helper's changes of the keymap.
+// Watching the client with the keyboard focus take in changes of the keymap.
 //
 // A client that answers no pings (xterm, and other Xt and plain Xlib programs) tells nothing of
 // how far it has read its events, and a loaded one can fall behind by more than any age: it then
 // reads a press on a spare with a binding made after the press. But every client that turns key
 // presses into characters asks the server for the new keymap when it handles a change's
-// announcement, in the order of its events.
-// Through the RECORD extension this helper sees, in the server's order, its own changes and the
-// focused client's requests for the keymap. A request after a change shows that the client has
-// reached that change's announcement, and with it the presses made just after.
+// announcement, in the order of its events. Through the RECORD extension this helper sees, in
+// the server's order, every client's changes of the keymap and the focused client's requests for
+// it. A request after a change shows that the client has reached that change's announcement, and
+// with it the presses made just after.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -29,21 +29,26 @@ struct KeymapReaders {
     bool failed = false;  // no RECORD extension, or a connection could not be opened
     XRecordContext context = 0;
     int xkbOpcode = 0;
-    XID watched = 0;  // the focus window whose client is watched
-    // This helper's changes of the keymap the recording has shown, counted on from `sent` when
-    // the recording began.
-    std::uint64_t seen = 0;
+    XID clientMask = 0;  // the bits of a resource id that a client chooses
+    XID ownBase = 0;     // this helper's connection's resource ids, without those bits
+    Window watched = 0;  // the focus window whose client is watched
+    XID watchedBase = 0;
+    // Every client's changes of the keymap the recording has shown, and this helper's among them,
+    // counted on from `sent` when the recording began, each with its place among all of them.
+    std::uint64_t changes = 0;
+    std::uint64_t own = 0;
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> ownPlaces;
     // When the watched client first asked for the keymap after each count of changes it reached.
     std::deque<std::pair<std::uint64_t, std::chrono::steady_clock::time_point>> reached;
     // Focus windows whose clients let a whole wait pass without asking, and never asked before.
-    std::set<XID> silent;
-    std::set<XID> asking;
+    std::set<Window> silent;
+    std::set<Window> asking;
 };
 
-// Starts recording, at the first call, this helper's changes of the keymap (those of the
-// connection that owns `own`, `sent` of them so far), and the keymap requests of the client whose
-// window has the focus now. Made before a change of the keymap is sent, so that the client's
-// answer to it is seen.
+// Starts recording, at the first call, the changes of the keymap and the keymap requests of the
+// client whose window has the focus now; `own` is a resource of this helper's connection, which
+// has sent `sent` changes so far. Made before a change of the keymap is sent, so that the
+// client's answer to it is seen.
 void watchFocusedClient(KeymapReaders& readers, const char* displayName, XID own,
                         std::uint64_t sent);
 
@@ -52,5 +57,10 @@ void watchFocusedClient(KeymapReaders& readers, const char* displayName, XID own
 // a whole wait pass before without ever asking, or it does not ask in time.
 std::optional<std::chrono::steady_clock::time_point> keymapTakenIn(
     KeymapReaders& readers, std::uint64_t change, std::chrono::milliseconds limit);
+
+// Whether the watched client has asked for the keymap since the latest change by anyone, this
+// helper's `sent` changes included, waiting for it until `deadline`.
+bool everyChangeTakenIn(KeymapReaders& readers, std::uint64_t sent,
+                        std::chrono::steady_clock::time_point deadline);
 
 }  // namespace platform::x11

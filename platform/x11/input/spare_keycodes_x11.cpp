@@ -160,20 +160,27 @@ void restoreKey(XkbDescPtr xkb, const KeyBefore& before) {
     xkb->server->c_explicit[before.keycode] = before.explicitComponents;
 }
 
-// Sends each key that changed on its own, so that no other key goes along: the server applies
-// its symbol interpretations anew to every key a request carries.
+// Sends the keys that changed, a run of neighbouring keycodes in each request, so that no other
+// key goes along: the server applies its symbol interpretations anew to every key a request
+// carries. Each request is announced to every client, and some (Qt) build a whole keymap anew
+// for each announcement, so the fewer the better.
 void sendKeys(Display* display, Keymap& keymap, SparePool& pool, XkbDescPtr xkb,
-              const std::vector<KeyCode>& keycodes) {
+              std::vector<KeyCode> keycodes) {
+    std::sort(keycodes.begin(), keycodes.end());
+    keycodes.erase(std::unique(keycodes.begin(), keycodes.end()), keycodes.end());
     keymap.ownFrom = NextRequest(display);
-    for (KeyCode keycode : keycodes) {
+    for (std::size_t first = 0; first < keycodes.size();) {
+        std::size_t end = first + 1;
+        while (end < keycodes.size() && keycodes[end] == keycodes[end - 1] + 1) ++end;
         XkbMapChangesRec changes{};
         changes.changed = XkbKeySymsMask | XkbExplicitComponentsMask;
-        changes.first_key_sym = keycode;
-        changes.num_key_syms = 1;
-        changes.first_key_explicit = keycode;
-        changes.num_key_explicit = 1;
+        changes.first_key_sym = keycodes[first];
+        changes.num_key_syms = static_cast<unsigned char>(end - first);
+        changes.first_key_explicit = keycodes[first];
+        changes.num_key_explicit = static_cast<unsigned char>(end - first);
         XkbChangeMap(display, xkb, &changes);
         ++pool.changesSent;
+        first = end;
     }
     keymap.ownTo = NextRequest(display) - 1;
 }
@@ -414,6 +421,14 @@ void findSpares(Display* display, Keymap& keymap, SparePool& pool) {
 
 SpareClock::time_point pressableAt(const Keymap& keymap, const SpareStroke& stroke) {
     return std::max(stroke.settled, keymap.changedElsewhere + spareSettleTime);
+}
+
+void waitUntilPressable(Display*, const Keymap& keymap, SparePool& pool,
+                        const SpareStroke& stroke) {
+    const Clock::time_point pressable = pressableAt(keymap, stroke);
+    if (Clock::now() >= pressable) return;
+    if (everyChangeTakenIn(pool.readers, pool.changesSent, pressable)) return;
+    sleepUntil(pressable);
 }
 
 std::optional<SpareStroke> spareStroke(const SparePool& pool, KeySym keysym, unsigned reachable) {

@@ -102,6 +102,11 @@ void findSpares(Display* display, Keymap& keymap, SparePool& pool);
 // keymap by another client has.
 SpareClock::time_point pressableAt(const Keymap& keymap, const SpareStroke& stroke);
 
+// Waits until the spare's binding may be pressed: until then, or, sooner, until the client with
+// the focus has asked for the keymap since the latest change of it, this helper's included.
+void waitUntilPressable(Display* display, const Keymap& keymap, SparePool& pool,
+                        const SpareStroke& stroke);
+
 // Binds the keysyms that no reachable level carries yet, all in one change of the keymap, on
 // levels not pressed recently (waiting for one to age when there is none) and not carrying
 // another of `keysyms`. Keys in `held` are left alone. With fewer levels than keysyms, the first

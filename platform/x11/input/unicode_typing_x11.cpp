@@ -108,8 +108,7 @@ void typeWithSpare(EventSource& source, KeySym keysym, const Modifiers& held, un
         source.dropped = true;
         return;
     }
-    const SpareClock::time_point pressable = pressableAt(source.keymap, *spare);
-    if (SpareClock::now() < pressable) std::this_thread::sleep_until(pressable);
+    waitUntilPressable(source.display, source.keymap, source.spares, *spare);
     std::vector<KeyCode> levelKeys;
     if ((spare->level & 1) && !held.shift) {
         if (const std::optional<Stroke> shift = strokeFor(source.keymap, XK_Shift_L)) {
