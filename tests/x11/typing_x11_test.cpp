@@ -202,11 +202,15 @@ TEST_F(TypingX11Test, GtkGetsEveryCharacterWhileAnotherClientKeepsChangingTheKey
         XChangeKeyboardMapping(display, key, 1, &back, 1);
         XCloseDisplay(display);
     });
+    ASSERT_TRUE(support::waitUntil([&] { return changes > 0; }));
+    const int before = changes;
     const auto reply = helper->ask(json{{"id", 4}, {"cmd", "type"}, {"text", text}}.dump(), 120000);
+    const int during = changes - before;
     done = true;
     remapper.join();
     EXPECT_EQ(reply, R"({"id":4,"ok":true})");
-    EXPECT_GT(changes, 20);
+    // The keymap changed all through the typing, not only before or after it.
+    EXPECT_GE(during, 5);
     EXPECT_EQ(askProbe(*probe, "text"), text);
 }
 

@@ -38,6 +38,9 @@ void received(XPointer closure, XRecordInterceptData* data) {
         if (major == coreChange || (xkb && minor == xkbChange)) {
             ++readers.changes;
             if (data->id_base == readers.ownBase) keep(readers.ownPlaces, {++readers.own, readers.changes});
+        } else if (major == coreRead && data->id_base == readers.ownBase &&
+                   data->data_len >= 2 && data->data[4] == readers.markKeycode && data->data[5] == 1) {
+            ++readers.marksSeen;
         } else if ((major == coreRead || (xkb && minor == xkbRead)) && readers.watched &&
                    data->id_base == readers.watchedBase) {
             readers.asking.insert(readers.watched);
@@ -185,10 +188,20 @@ std::optional<Clock::time_point> keymapTakenIn(KeymapReaders& readers, std::uint
     return takenIn;
 }
 
-bool everyChangeTakenIn(KeymapReaders& readers, std::uint64_t sent, Clock::time_point deadline) {
+bool everyChangeTakenIn(KeymapReaders& readers, Display* display, std::uint64_t sent,
+                        Clock::time_point deadline) {
     if (readers.failed || !readers.watched || readers.silent.count(readers.watched)) return false;
+    // The mark: a request for the mapping of the last keycode alone, which nothing else of this
+    // helper's asks.
+    int minKeycode = 0, maxKeycode = 0, perKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    readers.markKeycode = static_cast<unsigned char>(maxKeycode);
+    if (KeySym* keysyms = XGetKeyboardMapping(display, readers.markKeycode, 1, &perKeycode)) {
+        XFree(keysyms);
+    }
+    const std::uint64_t mark = ++readers.marksSent;
     return waitFor(readers, deadline, [&] {
-        return readers.own >= sent && !readers.reached.empty() &&
+        return readers.marksSeen >= mark && readers.own >= sent && !readers.reached.empty() &&
                readers.reached.back().first == readers.changes;
     });
 }

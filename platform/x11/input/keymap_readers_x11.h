@@ -38,6 +38,11 @@ struct KeymapReaders {
     std::uint64_t changes = 0;
     std::uint64_t own = 0;
     std::deque<std::pair<std::uint64_t, std::uint64_t>> ownPlaces;
+    // Marks this helper's connection puts in the recording, to know that everything the server
+    // did before them has been received.
+    std::uint64_t marksSent = 0;
+    std::uint64_t marksSeen = 0;
+    unsigned char markKeycode = 0;
     // When the watched client first asked for the keymap after each count of changes it reached.
     std::deque<std::pair<std::uint64_t, std::chrono::steady_clock::time_point>> reached;
     // Focus windows whose clients let a whole wait pass without asking, and never asked before.
@@ -59,8 +64,9 @@ std::optional<std::chrono::steady_clock::time_point> keymapTakenIn(
     KeymapReaders& readers, std::uint64_t change, std::chrono::milliseconds limit);
 
 // Whether the watched client has asked for the keymap since the latest change by anyone, this
-// helper's `sent` changes included, waiting for it until `deadline`.
-bool everyChangeTakenIn(KeymapReaders& readers, std::uint64_t sent,
+// helper's `sent` changes included, waiting for it until `deadline`. `display` is this helper's
+// connection: a mark it puts in the recording shows when every change made before has been seen.
+bool everyChangeTakenIn(KeymapReaders& readers, Display* display, std::uint64_t sent,
                         std::chrono::steady_clock::time_point deadline);
 
 }  // namespace platform::x11

@@ -423,11 +423,19 @@ SpareClock::time_point pressableAt(const Keymap& keymap, const SpareStroke& stro
     return std::max(stroke.settled, keymap.changedElsewhere + spareSettleTime);
 }
 
-void waitUntilPressable(Display*, const Keymap& keymap, SparePool& pool,
+void waitUntilPressable(Display* display, const Keymap& keymap, SparePool& pool,
                         const SpareStroke& stroke) {
     const Clock::time_point pressable = pressableAt(keymap, stroke);
     if (Clock::now() >= pressable) return;
-    if (everyChangeTakenIn(pool.readers, pool.changesSent, pressable)) return;
+    // Once the client has taken in the keymap, it holds until the next change, which this helper
+    // either makes or hears announced.
+    const std::pair<std::uint64_t, Clock::time_point> keymapNow{pool.changesSent,
+                                                                keymap.changedElsewhere};
+    if (pool.takenIn == keymapNow) return;
+    if (everyChangeTakenIn(pool.readers, display, pool.changesSent, pressable)) {
+        pool.takenIn = keymapNow;
+        return;
+    }
     sleepUntil(pressable);
 }
 
@@ -518,19 +526,31 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
                 return slot.key == &key && slot.level == level;
             });
         };
-        // Free levels of keys already lent first, so that the fewest keys are lent; then the
-        // level pressed longest ago.
-        auto better = [](const Slot& a, const Slot& b) {
+        Clock::time_point aged{};
+        std::uint64_t change = 0;
+        std::vector<SpareKey*> changed;
+        // Free levels of keys already lent first, so that the fewest keys are lent; then a level
+        // of a key this change rebinds anyway, when waiting for it costs no longer, since every
+        // key changed is announced on its own and some clients (Qt) build their keymap anew for
+        // each announcement; then the level pressed longest ago.
+        const Clock::time_point now = Clock::now();
+        auto rebindsAnyway = [&](const Slot& slot) {
+            const auto level = static_cast<std::size_t>(slot.level);
+            return std::find(changed.begin(), changed.end(), slot.key) != changed.end() &&
+                   slot.key->lastPress[level] + spareReuseAge <= std::max(aged, now);
+        };
+        auto better = [&](const Slot& a, const Slot& b) {
             const auto la = static_cast<std::size_t>(a.level),
                        lb = static_cast<std::size_t>(b.level);
             const bool freeA = a.key->bound[la] == NoSymbol, freeB = b.key->bound[lb] == NoSymbol;
             if (freeA != freeB) return freeA;
             if (freeA && a.key->lent != b.key->lent) return a.key->lent;
+            if (!freeA) {
+                const bool anywayA = rebindsAnyway(a), anywayB = rebindsAnyway(b);
+                if (anywayA != anywayB) return anywayA;
+            }
             return a.key->lastPress[la] < b.key->lastPress[lb];
         };
-        Clock::time_point aged{};
-        std::uint64_t change = 0;
-        std::vector<SpareKey*> changed;
         std::set<KeySym> wanted;
         bool unbound = false;
         for (KeySym keysym : keysyms) {

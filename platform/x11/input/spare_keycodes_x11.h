@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/input/keymap_readers_x11.h"
@@ -83,6 +84,9 @@ struct SparePool {
     WindowPing ping;
     KeymapReaders readers;
     std::uint64_t changesSent = 0;  // this helper's changes of the keymap, one request each
+    // The keymap, as this helper's changes and the last one announced by others, that the client
+    // with the focus was last seen to have taken in.
+    std::pair<std::uint64_t, SpareClock::time_point> takenIn{};
 };
 
 // Where a keysym sits on a spare, and when its binding may be pressed.
