@@ -37,9 +37,11 @@ void received(XPointer closure, XRecordInterceptData* data) {
         const bool xkb = major == readers.xkbOpcode;
         if (major == coreChange || (xkb && minor == xkbChange)) {
             ++readers.changes;
-            if (data->id_base == readers.ownBase) keep(readers.ownPlaces, {++readers.own, readers.changes});
-        } else if (major == coreRead && data->id_base == readers.ownBase &&
-                   data->data_len >= 2 && data->data[4] == readers.markKeycode && data->data[5] == 1) {
+            if (data->id_base == readers.ownBase) {
+                keep(readers.ownPlaces, {++readers.own, readers.changes});
+            }
+        } else if (major == coreRead && data->id_base == readers.ownBase && data->data_len >= 2 &&
+                   data->data[4] == readers.markKeycode && data->data[5] == 1) {
             ++readers.marksSeen;
         } else if ((major == coreRead || (xkb && minor == xkbRead)) && readers.watched &&
                    data->id_base == readers.watchedBase) {
@@ -99,8 +101,7 @@ bool connect(KeymapReaders& readers, const char* displayName, XID own) {
         !learnClients(readers, own)) {
         return false;
     }
-    XRecordRange* ranges[2] = {rangeOf(false, readers.xkbOpcode),
-                               rangeOf(true, readers.xkbOpcode)};
+    XRecordRange* ranges[2] = {rangeOf(false, readers.xkbOpcode), rangeOf(true, readers.xkbOpcode)};
     XRecordClientSpec clients = XRecordAllClients;
     if (ranges[0] && ranges[1]) {
         readers.context = XRecordCreateContext(readers.control, 0, &clients, 1, ranges, 2);
@@ -164,9 +165,13 @@ std::optional<Clock::time_point> keymapTakenIn(KeymapReaders& readers, std::uint
     const Clock::time_point asked = Clock::now();
     std::optional<Clock::time_point> takenIn;
     waitFor(readers, asked + (silent ? std::chrono::milliseconds(0) : limit), [&] {
+        // A change older than those kept stands for the oldest kept: the client asks after each.
         std::uint64_t place = 0;
         for (const auto& [number, at] : readers.ownPlaces) {
-            if (number == change) place = at;
+            if (number >= change) {
+                place = at;
+                break;
+            }
         }
         if (!place) return false;
         for (const auto& [count, when] : readers.reached) {

@@ -60,8 +60,9 @@ void watchFocusedClient(KeymapReaders& readers, const char* displayName, XID own
 // When the watched client first asked for the keymap after this helper's `change`-th change (1
 // for the first), waiting for it at most `limit`. Nothing when no client is watched, it has let
 // a whole wait pass before without ever asking, or it does not ask in time.
-std::optional<std::chrono::steady_clock::time_point> keymapTakenIn(
-    KeymapReaders& readers, std::uint64_t change, std::chrono::milliseconds limit);
+std::optional<std::chrono::steady_clock::time_point> keymapTakenIn(KeymapReaders& readers,
+                                                                   std::uint64_t change,
+                                                                   std::chrono::milliseconds limit);
 
 // Whether the watched client has asked for the keymap since the latest change by anyone, this
 // helper's `sent` changes included, waiting for it until `deadline`. `display` is this helper's

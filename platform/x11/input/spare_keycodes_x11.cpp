@@ -472,9 +472,9 @@ namespace {
 void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged,
                    std::uint64_t change) {
     if (aged == Clock::time_point{}) return;
-    const auto left = std::max(
-        std::chrono::milliseconds(0),
-        std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now()));
+    const auto left =
+        std::max(std::chrono::milliseconds(0),
+                 std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now()));
     const PingLimits limits{left, std::max(left, caughtUpLimit)};
     if (activeWindowCaughtUp(pool.ping, DisplayString(display), limits)) return;
     const std::optional<Clock::time_point> takenIn =
