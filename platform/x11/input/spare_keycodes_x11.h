@@ -10,9 +10,12 @@
 // Two races decide when a spare may be pressed and rebound. A client turns a keycode into a
 // keysym only when it processes the event, with the mapping it holds then, so
 //  - a level rebound too soon after its press is read with the new keysym: a level is rebound
-//    only once its last press is `spareReuseAge` old;
+//    once the focused window has answered a ping sent after the press, or, for a window that
+//    answers none, once the press is `spareReuseAge` old and as long after its client asked for
+//    the keymap of the press;
 //  - a press that comes before the client has taken in a new binding is read with the old one
-//    (or with none): a new binding is pressed only `spareSettleTime` after it was made.
+//    (or with none): a new binding is pressed only once the focused client has asked for the
+//    keymap since, or, when it has not been seen to, `spareSettleTime` after it was made.
 // The bindings a chunk of text needs are made together, in one change of the keymap, before its
 // first character is typed, so that the characters already bound are typed while they settle.
 #pragma once
@@ -45,7 +48,8 @@ extern std::chrono::microseconds spareReuseAge;
 // Chromium, loaded by 15 busy processes, read 8 to 9 texts of 10 with bindings it had not yet
 // taken in when a new binding was pressed at once; 20 ms after the binding it read none.
 // A ping answered after the binding does not show that it was taken in: Firefox answered and
-// still read the next presses with the mapping before.
+// still read the next presses with the mapping before. The client's own request for the new
+// keymap does, and is waited for first; this is the longest wait, for a client not seen asking.
 extern std::chrono::microseconds spareSettleTime;
 
 constexpr int spareLevels = 2;
