@@ -476,6 +476,7 @@ void waitUntilAged(Display* display, SparePool& pool, Clock::time_point aged,
         std::max(std::chrono::milliseconds(0),
                  std::chrono::duration_cast<std::chrono::milliseconds>(aged - Clock::now()));
     const PingLimits limits{left, std::max(left, caughtUpLimit)};
+    if (answeredAheadSince(pool.ping, aged - spareReuseAge)) return;
     if (activeWindowCaughtUp(pool.ping, DisplayString(display), limits)) return;
     const std::optional<Clock::time_point> takenIn =
         keymapTakenIn(pool.readers, change, limits.answering);
@@ -534,10 +535,12 @@ void bindSpares(Display* display, Keymap& keymap, SparePool& pool,
         // key changed is announced on its own and some clients (Qt) build their keymap anew for
         // each announcement; then the level pressed longest ago.
         const Clock::time_point now = Clock::now();
+        // A window that answers pings is asked before any rebinding, however old the presses.
+        const bool asked = pool.ping.answering.count(pool.ping.pinged) != 0;
         auto rebindsAnyway = [&](const Slot& slot) {
             const auto level = static_cast<std::size_t>(slot.level);
             return std::find(changed.begin(), changed.end(), slot.key) != changed.end() &&
-                   slot.key->lastPress[level] + spareReuseAge <= std::max(aged, now);
+                   (asked || slot.key->lastPress[level] + spareReuseAge <= std::max(aged, now));
         };
         auto better = [&](const Slot& a, const Slot& b) {
             const auto la = static_cast<std::size_t>(a.level),
@@ -739,7 +742,7 @@ void restoreSpares(Display* display, Keymap& keymap, SparePool& pool,
     // was seen to lag past the age). One that takes part in pings is asked; one that does not
     // is waited for until it has taken in the keymap of the last presses, and the age counts
     // from then too. Orphaned entries hold no press of ours and ask nothing.
-    if (lent.size() > orphans.size() &&
+    if (lent.size() > orphans.size() && !answeredAheadSince(pool.ping, aged - spareReuseAge) &&
         !activeWindowCaughtUp(pool.ping, DisplayString(display), caughtUpLimit)) {
         if (const auto takenIn = keymapTakenIn(pool.readers, change, caughtUpLimit)) {
             sleepUntil(*takenIn + spareReuseAge);

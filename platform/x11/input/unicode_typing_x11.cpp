@@ -181,6 +181,11 @@ void typeUnits(EventSource& source, const char16_t* units, std::size_t count) {
     if (held.lockedGroup != 0) XkbLockGroup(source.display, XkbUseCoreKbd, held.lockedGroup);
     XSync(source.display, False);
     for (const SparePress& press : pressed) notePressed(source.spares, press.keycode, press.level);
+    // Rebinding a level waits for an answer to a ping sent after its last press: a window that
+    // answers pings is asked now, behind these presses and before the changes of the keymap the
+    // next characters bring, which some (Qt) take long to read, so that the answer may have come
+    // by the time a level is rebound.
+    if (!pressed.empty()) pingAhead(source.spares.ping, DisplayString(source.display));
     restoreWhenIdle(source);
 }
 

@@ -99,24 +99,12 @@ bool isAnswer(const WindowPing& ping, const XEvent& event, Window window) {
            static_cast<Window>(event.xclient.data.l[2]) == window;
 }
 
-}  // namespace
-
-bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
-                          std::chrono::milliseconds limit) {
-    return activeWindowCaughtUp(ping, displayName, PingLimits{limit, limit});
-}
-
-bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits limits) {
-    if (!connect(ping, displayName)) return false;
-    const Window window = focusedWindow(ping);
-    if (!window || !takesPings(ping, window)) return false;
-    const bool silent = ping.silent.count(window) != 0;
-    const std::chrono::milliseconds limit = silent ? limits.silent : limits.answering;
-    const Window root = DefaultRootWindow(ping.display);
-    // The answer goes to the root window, sent for those who watch its substructure (GTK) or its
-    // structure (Qt) besides the window manager; those events are asked for only while waiting,
-    // so that no others pile up in between.
-    XSelectInput(ping.display, root, SubstructureNotifyMask | StructureNotifyMask);
+// The answer goes to the root window, sent for those who watch its substructure (GTK) or its
+// structure (Qt) besides the window manager; those events are asked for only while an answer is
+// awaited, so that no others pile up in between.
+void sendPing(WindowPing& ping, Window window) {
+    XSelectInput(ping.display, DefaultRootWindow(ping.display),
+                 SubstructureNotifyMask | StructureNotifyMask);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -132,6 +120,28 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits 
     event.xclient.data.l[2] = static_cast<long>(window);
     XSendEvent(ping.display, window, False, NoEventMask, &event);
     XFlush(ping.display);
+}
+
+}  // namespace
+
+bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
+                          std::chrono::milliseconds limit) {
+    return activeWindowCaughtUp(ping, displayName, PingLimits{limit, limit});
+}
+
+bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits limits) {
+    if (!connect(ping, displayName)) return false;
+    const Window window = focusedWindow(ping);
+    if (!window || !takesPings(ping, window)) return false;
+    ping.pinged = window;
+    // This ping's stamp replaces the one sent ahead.
+    ping.aheadAwaited = false;
+    ping.aheadAnswered = false;
+    const bool silent = ping.silent.count(window) != 0;
+    const std::chrono::milliseconds limit = silent ? limits.silent : limits.answering;
+    const Window root = DefaultRootWindow(ping.display);
+    sendPing(ping, window);
+    XEvent event{};
     const Clock::time_point sent = Clock::now();
     const Clock::time_point deadline = sent + limit;
     bool answered = false;
@@ -167,6 +177,36 @@ bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits 
               " short=" + std::to_string(limits.silent.count()) + (silent ? " silent" : ""));
     }
     return answered;
+}
+
+void pingAhead(WindowPing& ping, const char* displayName) {
+    // Only windows that have answered are pinged ahead; with none, the focus is not looked up.
+    if (ping.answering.empty() || !connect(ping, displayName)) return;
+    const Window window = focusedWindow(ping);
+    if (!window || !ping.answering.count(window) || !takesPings(ping, window)) return;
+    ping.pinged = window;
+    sendPing(ping, window);
+    ping.aheadSent = Clock::now();
+    ping.aheadAwaited = true;
+    ping.aheadAnswered = false;
+}
+
+bool answeredAheadSince(WindowPing& ping, Clock::time_point since) {
+    if (!ping.display || ping.failed || ping.aheadSent < since) return false;
+    if (ping.aheadAwaited) {
+        XEvent event{};
+        while (XPending(ping.display)) {
+            XNextEvent(ping.display, &event);
+            if (isAnswer(ping, event, ping.pinged)) {
+                ping.aheadAwaited = false;
+                ping.aheadAnswered = true;
+                XSelectInput(ping.display, DefaultRootWindow(ping.display), NoEventMask);
+                break;
+            }
+        }
+    }
+    if (ping.aheadAnswered && tracing()) trace("x11 ping answered ahead");
+    return ping.aheadAnswered;
 }
 
 }  // namespace platform::x11

@@ -23,6 +23,13 @@ struct WindowPing {
     // pings, and that window.
     Window focus = 0;
     Window focusPinged = 0;
+    // The window last pinged.
+    Window pinged = 0;
+    // A ping sent ahead of need, whose answer is taken when it is asked for: when it went out,
+    // and whether it is still awaited or has been answered.
+    std::chrono::steady_clock::time_point aheadSent{};
+    bool aheadAwaited = false;
+    bool aheadAnswered = false;
     // Windows that have answered a ping of this run.
     std::set<Window> answering;
     // Windows that say they take part but have let a whole wait of `PingLimits::answering`, when
@@ -43,5 +50,13 @@ struct PingLimits {
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName,
                           std::chrono::milliseconds limit);
 bool activeWindowCaughtUp(WindowPing& ping, const char* displayName, PingLimits limits);
+
+// Pings the active window without waiting for its answer, so that a later question about events
+// sent before now may find it come already.
+void pingAhead(WindowPing& ping, const char* displayName);
+
+// Whether the window has answered a ping sent ahead at `since` or later, from what has arrived,
+// without waiting.
+bool answeredAheadSince(WindowPing& ping, std::chrono::steady_clock::time_point since);
 
 }  // namespace platform::x11
