@@ -320,6 +320,15 @@ void fill(Display* display, KeyCode keycode) {
     XChangeKeyboardMapping(display, keycode, 1, &keysym, 1);
 }
 
+// Fills every keycode without keysyms but `count` of them; false when there are not more.
+bool leaveFree(Display* display, std::size_t count) {
+    const std::vector<KeyCode> empty = emptyKeycodes(display);
+    if (empty.size() <= count) return false;
+    for (std::size_t i = count; i < empty.size(); ++i) fill(display, empty[i]);
+    XSync(display, False);
+    return true;
+}
+
 // With few free keycodes or none, every character still arrives: the helper reuses its own
 // spares, or borrows a key the keymap can spare; with nothing left to borrow it says so.
 TEST_F(SharedDisplayX11Test, FewFreeKeycodesLoseNothing) {
@@ -380,10 +389,7 @@ TEST_F(SharedDisplayX11Test, FewFreeKeycodesLoseNothing) {
 // busy, it would read the presses still queued with the keymap of the moment it gets to them, in
 // which their levels carry characters further on in the text.
 TEST_F(SharedDisplayX11Test, ABusyWindowThatAnswersPingsGetsEveryCharacterOfARebindingText) {
-    std::vector<KeyCode> empty = emptyKeycodes(display_);
-    ASSERT_GT(empty.size(), 4u);
-    for (std::size_t i = 4; i < empty.size(); ++i) fill(display_, empty[i]);
-    XSync(display_, False);
+    ASSERT_TRUE(leaveFree(display_, 4));
     const std::string before = keymap();
     auto probe = startProbe();
     auto helper = startHelper();
@@ -406,10 +412,7 @@ TEST_F(SharedDisplayX11Test, ABusyWindowThatAnswersPingsGetsEveryCharacterOfAReb
 // Stopped for longer than the age while a text rebinds its spares' levels, xterm would read the
 // presses queued for it with the bindings made after them; it gets every character as typed.
 TEST_F(SharedDisplayX11Test, AStoppedTerminalGetsEveryCharacterOfARebindingText) {
-    std::vector<KeyCode> empty = emptyKeycodes(display_);
-    ASSERT_GT(empty.size(), 4u);
-    for (std::size_t i = 4; i < empty.size(); ++i) fill(display_, empty[i]);
-    XSync(display_, False);
+    ASSERT_TRUE(leaveFree(display_, 4));
     const std::string before = keymap();
     Xterm xterm{server_->display(), display_};
     ASSERT_TRUE(xterm.ready());
