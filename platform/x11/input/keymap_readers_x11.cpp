@@ -32,6 +32,7 @@ void keep(std::deque<T>& places, T place) {
 
 void received(XPointer closure, XRecordInterceptData* data) {
     auto& readers = *reinterpret_cast<KeymapReaders*>(closure);
+    if (data->category == XRecordEndOfData) readers.ended = true;
     if (data->category == XRecordFromClient && data->data_len > 0) {
         const unsigned char major = data->data[0], minor = data->data[1];
         const bool xkb = major == readers.xkbOpcode;
@@ -109,17 +110,27 @@ bool connect(KeymapReaders& readers, const char* displayName, XID own) {
     XFree(ranges[0]);
     XFree(ranges[1]);
     XSync(readers.control, False);
-    if (!readers.context || !XRecordEnableContextAsync(readers.data, readers.context, received,
-                                                       reinterpret_cast<XPointer>(&readers))) {
-        return false;
-    }
-    XFlush(readers.data);
+    if (!readers.context) return false;
     readers.failed = false;
     return true;
 }
 
+bool startRecording(KeymapReaders& readers) {
+    if (readers.recording) return true;
+    readers.ended = false;
+    if (!XRecordEnableContextAsync(readers.data, readers.context, received,
+                                   reinterpret_cast<XPointer>(&readers))) {
+        readers.failed = true;
+        return false;
+    }
+    XFlush(readers.data);
+    readers.recording = true;
+    if (tracing()) trace("x11 keymap readers recording");
+    return true;
+}
+
 void takeRecorded(KeymapReaders& readers) {
-    if (!readers.failed) XRecordProcessReplies(readers.data);
+    if (!readers.failed && readers.recording) XRecordProcessReplies(readers.data);
 }
 
 // Takes what has been recorded, waiting for more until `deadline`, until `done` holds.
@@ -142,9 +153,13 @@ bool waitFor(KeymapReaders& readers, Clock::time_point deadline, Done done) {
 
 void watchFocusedClient(KeymapReaders& readers, const char* displayName, XID own,
                         std::uint64_t sent) {
-    const bool first = !readers.control;
     if (!connect(readers, displayName, own)) return;
-    if (first) readers.own = sent;
+    if (!readers.recording) {
+        // This helper's changes are counted on from here; what came before is not asked about.
+        readers.own = sent;
+        readers.watched = None;
+        if (!startRecording(readers)) return;
+    }
     Window focus = None;
     int revert = 0;
     XGetInputFocus(readers.control, &focus, &revert);
@@ -157,9 +172,33 @@ void watchFocusedClient(KeymapReaders& readers, const char* displayName, XID own
     if (tracing()) trace("x11 keymap readers watching window=" + std::to_string(focus));
 }
 
+void stopWatching(KeymapReaders& readers) {
+    if (readers.failed || !readers.recording) return;
+    XRecordDisableContext(readers.control, readers.context);
+    XSync(readers.control, False);
+    // The data connection is free again once the end of the recording has come through it.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+    while (!readers.ended && !readers.failed) {
+        XRecordProcessReplies(readers.data);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (readers.ended || left.count() <= 0) break;
+        pollfd readable{ConnectionNumber(readers.data), POLLIN, 0};
+        poll(&readable, 1, static_cast<int>(left.count()) + 1);
+    }
+    if (!readers.ended) readers.failed = true;  // the recording could not be stopped
+    if (tracing()) trace(std::string("x11 keymap readers ") + (readers.ended ? "stopped" : "lost"));
+    readers.recording = false;
+    readers.watched = None;
+    readers.reached.clear();
+    readers.ownPlaces.clear();
+}
+
 std::optional<Clock::time_point> keymapTakenIn(KeymapReaders& readers, std::uint64_t change,
                                                std::chrono::milliseconds limit) {
-    if (readers.failed || !readers.watched || change == 0) return std::nullopt;
+    if (readers.failed || !readers.recording || !readers.watched || change == 0) {
+        return std::nullopt;
+    }
     const Window watched = readers.watched;
     const bool silent = readers.silent.count(watched) != 0;
     const Clock::time_point asked = Clock::now();
@@ -195,7 +234,10 @@ std::optional<Clock::time_point> keymapTakenIn(KeymapReaders& readers, std::uint
 
 bool everyChangeTakenIn(KeymapReaders& readers, Display* display, std::uint64_t sent,
                         Clock::time_point deadline) {
-    if (readers.failed || !readers.watched || readers.silent.count(readers.watched)) return false;
+    if (readers.failed || !readers.recording || !readers.watched ||
+        readers.silent.count(readers.watched)) {
+        return false;
+    }
     // The mark: a request for the mapping of the last keycode alone, which nothing else of this
     // helper's asks.
     int minKeycode = 0, maxKeycode = 0, perKeycode = 0;

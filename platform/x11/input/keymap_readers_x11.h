@@ -28,6 +28,8 @@ struct KeymapReaders {
     Display* data = nullptr;
     bool failed = false;  // no RECORD extension, or a connection could not be opened
     XRecordContext context = 0;
+    bool recording = false;  // the data connection is receiving
+    bool ended = false;      // the end of the last recording has been received
     int xkbOpcode = 0;
     XID clientMask = 0;  // the bits of a resource id that a client chooses
     XID ownBase = 0;     // this helper's connection's resource ids, without those bits
@@ -56,6 +58,10 @@ struct KeymapReaders {
 // client's answer to it is seen.
 void watchFocusedClient(KeymapReaders& readers, const char* displayName, XID own,
                         std::uint64_t sent);
+
+// Stops recording until the next watch: once every press has been read, nothing more is needed,
+// and what would be recorded meanwhile would wait unread on the server.
+void stopWatching(KeymapReaders& readers);
 
 // When the watched client first asked for the keymap after this helper's `change`-th change (1
 // for the first), waiting for it at most `limit`. Nothing when no client is watched, it has let

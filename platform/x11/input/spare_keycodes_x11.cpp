@@ -749,6 +749,7 @@ void restoreSpares(Display* display, Keymap& keymap, SparePool& pool,
         }
     }
     applyKeys(display, keymap, pool, {}, lent);
+    stopWatching(pool.readers);
     pool.orphaned.clear();
     for (SpareKey* key : lent) {
         key->lent = false;
