@@ -125,7 +125,6 @@ bool startRecording(KeymapReaders& readers) {
     }
     XFlush(readers.data);
     readers.recording = true;
-    if (tracing()) trace("x11 keymap readers recording");
     return true;
 }
 
@@ -186,8 +185,10 @@ void stopWatching(KeymapReaders& readers) {
         pollfd readable{ConnectionNumber(readers.data), POLLIN, 0};
         poll(&readable, 1, static_cast<int>(left.count()) + 1);
     }
-    if (!readers.ended) readers.failed = true;  // the recording could not be stopped
-    if (tracing()) trace(std::string("x11 keymap readers ") + (readers.ended ? "stopped" : "lost"));
+    if (!readers.ended) {
+        readers.failed = true;  // the recording could not be stopped
+        if (tracing()) trace("x11 keymap readers lost");
+    }
     readers.recording = false;
     readers.watched = None;
     readers.reached.clear();
