@@ -10,7 +10,6 @@
 
 #include "desktop_fixture.h"
 #include "scratch_folder.h"
-#include "start_again.h"
 #include "typing_texts.h"
 #include "wait_until.h"
 
@@ -89,17 +88,9 @@ void DesktopTest::expectBrowsersReceiveExactlyTheText() {
     const std::string userEngine = ibusEngine();
     const std::string cjk = distinctCjk();
     for (const char* browser : {"firefox-esr", "chromium"}) {
-        std::unique_ptr<support::ChildProcess> probe, helper;
-        // A browser whose page has the focus but whose text input never reaches the input method
-        // has not come up whole (Chromium on KWin, beside other sessions' tests, stayed so for
-        // two minutes): it is started again.
-        const bool up = support::startAgainUntilUp(std::string(browser) + "'s text input", [&] {
-            probe = startProbe(browser, false, BROWSER_PROBE);
-            helper = startHelper();
-            return focusProbe(*helper, *probe, false) &&
-                   support::waitUntil([&] { return textInputReached(); }, std::chrono::seconds(10));
-        });
-        ASSERT_TRUE(up) << browser;
+        auto probe = startProbe(browser, false, BROWSER_PROBE);
+        auto helper = startHelper();
+        ASSERT_TRUE(focusProbe(*helper, *probe, false)) << browser;
         const auto pageText = [&] {
             perform(*helper, {{"cmd", "key"}, {"keys", "f9"}});
             return askProbe(*probe, "text");

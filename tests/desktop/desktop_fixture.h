@@ -37,9 +37,6 @@ protected:
                             bool events) = 0;
     // The global engine of the session's IBus daemon.
     virtual std::string ibusEngine() const = 0;
-    // Whether the focused window's text input has reached the session's input method, where the
-    // desktop hands it on through one.
-    virtual bool textInputReached() const { return true; }
     // Gives the probe the focus again once a killed helper's successor has started, where the
     // desktop took it away with the killed helper's input.
     virtual bool focusAfterAKilledHelper(support::ChildProcess& helper,

@@ -2,8 +2,6 @@
 
   session_tools.py engine            prints the IBus daemon's global engine ("" for none)
   session_tools.py engine NAME       makes NAME the global engine, then prints it
-  session_tools.py context           prints "application" when an application's input context
-                                     has the focus, "none" otherwise
 
 The session comes from the environment (DBUS_SESSION_BUS_ADDRESS, HOME for IBus's address).
 """
@@ -28,27 +26,7 @@ def engine(name=None):
     return 0
 
 
-# The context the daemon makes for itself, which no application's text input is.
-DAEMONS_CONTEXT = "/org/freedesktop/IBus/InputContext_1"
-
-
-def context():
-    IBus.init()
-    bus = IBus.Bus.new()
-    if not bus.is_connected():
-        print("no daemon")
-        return 1
-    try:
-        path = bus.current_input_context()
-    except Exception:  # none has the focus
-        path = None
-    print("application" if path and path != DAEMONS_CONTEXT else "none")
-    return 0
-
-
 if __name__ == "__main__":
     if sys.argv[1:2] == ["engine"]:
         sys.exit(engine(sys.argv[2] if len(sys.argv) > 2 else None))
-    if sys.argv[1:2] == ["context"]:
-        sys.exit(context())
     sys.exit(2)

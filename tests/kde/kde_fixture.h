@@ -26,8 +26,6 @@ protected:
         return focusProbe(probe);
     }
     std::string ibusEngine() const override { return session_->ibusEngine(); }
-    // KWin hands a window's text input to IBus through its input method.
-    bool textInputReached() const override { return session_->tool({"context"}) == "application"; }
 
     // The session's options, for a test that wants other ones.
     virtual support::KdeSession::Options sessionOptions() const { return {}; }
