@@ -91,17 +91,13 @@ void DesktopTest::expectBrowsersReceiveExactlyTheText() {
         auto probe = startProbe(browser, false, BROWSER_PROBE);
         auto helper = startHelper();
         ASSERT_TRUE(focusProbe(*helper, *probe, false)) << browser;
-        const auto pageText = [&] {
-            perform(*helper, {{"cmd", "key"}, {"keys", "f9"}});
-            return askProbe(*probe, "text");
-        };
-        pageText();
+        pageText(*helper, *probe);
         for (const support::TypingText& t : support::typingTexts) {
             perform(*helper, {{"cmd", "type"}, {"text", t.text}});
-            EXPECT_EQ(pageText(), t.text) << t.name << " " << browser;
+            EXPECT_EQ(pageText(*helper, *probe), t.text) << t.name << " " << browser;
         }
         perform(*helper, {{"cmd", "type"}, {"text", cjk}});
-        EXPECT_EQ(pageText(), cjk) << "300 distinct " << browser;
+        EXPECT_EQ(pageText(*helper, *probe), cjk) << "300 distinct " << browser;
         EXPECT_EQ(helper->finish(), 0);
         EXPECT_EQ(ibusEngine(), userEngine) << browser;
     }

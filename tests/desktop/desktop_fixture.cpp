@@ -58,8 +58,7 @@ void DesktopTest::perform(support::ChildProcess& helper, const json& request) {
     EXPECT_EQ(ask(helper, request), (json{{"ok", true}})) << request.dump();
 }
 
-std::unique_ptr<support::ChildProcess> DesktopTest::startProbe(const std::string& appId,
-                                                               bool onBus,
+std::unique_ptr<support::ChildProcess> DesktopTest::startProbe(const std::string& appId, bool onBus,
                                                                const std::string& program,
                                                                support::EnvironmentChanges more) {
     support::EnvironmentChanges environment = clientEnvironment();
@@ -79,6 +78,11 @@ json DesktopTest::askProbe(support::ChildProcess& probe, const std::string& comm
     const auto line = probe.ask(command);
     if (!line) return nullptr;
     return json::parse(*line);
+}
+
+json DesktopTest::pageText(support::ChildProcess& helper, support::ChildProcess& probe) {
+    perform(helper, {{"cmd", "key"}, {"keys", "f9"}});
+    return askProbe(probe, "text");
 }
 
 bool DesktopTest::findProbe(support::ChildProcess& helper, support::ChildProcess& probe) {

@@ -60,6 +60,8 @@ protected:
                                                       const std::string& program,
                                                       support::EnvironmentChanges more = {});
     nlohmann::json askProbe(support::ChildProcess& probe, const std::string& command);
+    // A browser probe's page text, which it answers at an F9 that comes after what was typed.
+    nlohmann::json pageText(support::ChildProcess& helper, support::ChildProcess& probe);
     // Where the probe's window lies on the screen: the compositor places a new window itself.
     // Found by moving the pointer across the screen until the probe reports it inside.
     bool findProbe(support::ChildProcess& helper, support::ChildProcess& probe);

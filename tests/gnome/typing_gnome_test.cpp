@@ -51,18 +51,14 @@ TEST_F(TypingGnomeTest, CommitsThatQueueWhileTheShellIsBusyAllArriveInTheBrowser
         auto probe = startProbe(browser, false, BROWSER_PROBE);
         auto helper = startHelper();
         ASSERT_TRUE(focusProbe(*helper, *probe, false)) << browser;
-        const auto pageText = [&] {
-            perform(*helper, {{"cmd", "key"}, {"keys", "f9"}});
-            return askProbe(*probe, "text");
-        };
-        pageText();
+        pageText(*helper, *probe);
         helper->writeLine(json{{"id", 2}, {"cmd", "type"}, {"text", cjk}}.dump());
         for (int stall = 0; stall < 2; ++stall) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             session_->stallShell(std::chrono::milliseconds(60));
         }
         EXPECT_EQ(helper->readLine(), R"({"id":2,"ok":true})") << browser;
-        EXPECT_EQ(pageText(), cjk) << browser;
+        EXPECT_EQ(pageText(*helper, *probe), cjk) << browser;
         EXPECT_EQ(helper->finish(), 0);
     }
 }

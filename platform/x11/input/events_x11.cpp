@@ -5,7 +5,6 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 #include <vector>
 

@@ -176,15 +176,7 @@ void stopWatching(KeymapReaders& readers) {
     XRecordDisableContext(readers.control, readers.context);
     XSync(readers.control, False);
     // The data connection is free again once the end of the recording has come through it.
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
-    while (!readers.ended && !readers.failed) {
-        XRecordProcessReplies(readers.data);
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (readers.ended || left.count() <= 0) break;
-        pollfd readable{ConnectionNumber(readers.data), POLLIN, 0};
-        poll(&readable, 1, static_cast<int>(left.count()) + 1);
-    }
+    waitFor(readers, Clock::now() + std::chrono::seconds(1), [&] { return readers.ended; });
     if (!readers.ended) {
         readers.failed = true;  // the recording could not be stopped
         if (tracing()) trace("x11 keymap readers lost");

@@ -4,7 +4,6 @@
 #include <X11/keysym.h>
 
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/trace.h"
