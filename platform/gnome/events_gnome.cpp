@@ -174,7 +174,7 @@ void typeText(platform::EventSource& handle, std::u16string_view units) {
     const bool posted = posting(handle, text.committing, [&](Source& source) {
         const ibus::KeyPoster keys{
             [&](uint32_t keysym, bool down) { notifyKeysym(*source.desktop, keysym, down); },
-            [&](uint32_t keysym) { return holds(source, keysym); }};
+            [&](uint32_t keysym) { return holds(source, keysym); }, true};
         if (!ibus::typePieces(text.pieces, text.committing, keys, keyLanding, "gnome"))
             source.textLost = true;
         return Then::settle;

@@ -85,23 +85,28 @@ bool applicationFocused = false;
 // the first engine of a helper can come after the first focus.
 bool focusTold = false;
 bool focusUnnamed = false;
-// The focus changes the engine has been told of, and whether the last wait for an application's
-// focus ended without one since the last change: a window that turns its text input on as it
-// takes the focus (Chromium) tells the daemon a moment after the compositor's focus, which a
-// text must wait for; a session whose windows never reach the daemon (KWin without IBus as its
-// input method) is not waited for at every text.
+// The focus changes the engine has been told of, the context it was told of last ("" when
+// unnamed), and the context a wait for an application's focus ended on without one: a window that
+// turns its text input on as it takes the focus (Chromium) tells the daemon a moment after the
+// compositor's focus, which a text must wait for; a session whose windows never reach the daemon
+// (KWin without IBus as its input method) is not waited for at every text. Each engine the helper
+// makes is told the focus anew, of the same context: no change, and no new wait.
 uint64_t focusChanges = 0;
-bool focusAwaitedInVain = false;
+std::string focusedContext;
+std::optional<std::string> contextAwaitedInVain;
 uint64_t engineNumber = 0;
 
-void focusArrived(bool application, bool named) {
+void focusArrived(bool application, bool named, std::string_view context) {
     const std::lock_guard<std::mutex> lock{engineLock};
     focusUnnamed = !named;
     landing.focusCame();
     applicationFocused = application;
     focusTold = true;
     ++focusChanges;
-    focusAwaitedInVain = false;
+    focusedContext = named ? std::string(context) : std::string();
+    // Once an application had the focus, the next context without one may be another window on
+    // its way to telling the daemon.
+    if (application) contextAwaitedInVain.reset();
     engineChanged.notify_all();
 }
 
@@ -109,7 +114,6 @@ void focusLeft() {
     const std::lock_guard<std::mutex> lock{engineLock};
     applicationFocused = false;
     ++focusChanges;
-    focusAwaitedInVain = false;
     engineChanged.notify_all();
 }
 
@@ -150,21 +154,26 @@ bool focusesApplication(IBusBus* bus) {
     }
     gchar* path = loaded().bus_current_input_context(bus);
     const bool application = path && std::string_view(path) != daemonsContext;
+    {
+        // The context of an unnamed focus, as the daemon tells it.
+        const std::lock_guard<std::mutex> lock{engineLock};
+        if (focusUnnamed) focusedContext = path ? path : "";
+    }
     g_free(path);
     return application;
 }
 
 // Whether an application's context has the focus, or takes it within the engine's arrival time
-// unless such a wait found none since the last focus change.
+// unless such a wait found none on the context that has it.
 bool awaitApplicationFocus(IBusBus* bus) {
     const Clock::time_point deadline = Clock::now() + applicationFocusArrival;
     for (;;) {
         if (focusesApplication(bus)) return true;
         std::unique_lock<std::mutex> lock{engineLock};
-        if (focusAwaitedInVain) return false;
+        if (contextAwaitedInVain == focusedContext) return false;
         const uint64_t changes = focusChanges;
         if (!engineChanged.wait_until(lock, deadline, [&] { return focusChanges != changes; })) {
-            focusAwaitedInVain = true;
+            contextAwaitedInVain = focusedContext;
             return false;
         }
     }
@@ -198,13 +207,15 @@ static void input_helper_engine_enable(IBusEngine* engine) {
 }
 // The engine is made with the focus's context named (below): the client tells an application's
 // context from the daemon's own.
-static void input_helper_engine_focus_in_id(IBusEngine* engine, const gchar*, const gchar* client) {
-    platform::ibus::focusArrived(!client || std::string_view(client) != "fake", true);
+static void input_helper_engine_focus_in_id(IBusEngine* engine, const gchar* path,
+                                            const gchar* client) {
+    platform::ibus::focusArrived(!client || std::string_view(client) != "fake", true,
+                                 path ? path : "");
     platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
 }
 static void input_helper_engine_focus_in(IBusEngine* engine) {
-    platform::ibus::focusArrived(true, false);
+    platform::ibus::focusArrived(true, false, "");
     platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
 }

@@ -74,7 +74,8 @@ void pressPiece(const TextPiece& piece, bool committing, const KeyPoster& keys,
                 std::chrono::milliseconds landing, std::string_view server) {
     if (committing && !piece.keysyms.empty()) waitForCommitLanded();
     for (const uint32_t keysym : piece.keysyms) {
-        const bool shift = !committing && needsShift(keysym) && !keys.held(keysymShift);
+        const bool shift =
+            !committing && keys.losesLevelShift && needsShift(keysym) && !keys.held(keysymShift);
         const uint64_t seen = committing ? keysSeen() : 0;
         if (shift) keys.post(keysymShift, true);
         keys.post(keysym, true);

@@ -42,16 +42,22 @@ struct TextToType {
 TextToType textToType(std::u32string_view points);
 
 // How a server presses one key by keysym (down or up), and whether it holds a key of a keysym.
+// `losesLevelShift`: the server presses a level's Shift for a keysym itself but may lose it when
+// the next key comes soon after (mutter), so that the helper holds a Shift of its own around the
+// US layout's shifted characters. A server that presses the key and level its keymap has for the
+// keysym (KWin's fake input, through the seat's keymap) needs none: a Shift around a key found at
+// its first level would give its second one.
 struct KeyPoster {
     std::function<void(uint32_t keysym, bool down)> post;
     std::function<bool(uint32_t keysym)> held;
+    bool losesLevelShift = false;
 };
 
 // Types the pieces, through the engine when `committing`: each key is then waited for at the
 // engine before the next commit, which would otherwise overtake it. Without the engine, the keys
-// of shifted characters get a Shift of the helper's around them. `landing`: how long the
-// compositor gets to send on a key that passed the engine. False when any character was lost;
-// the trace names `server`.
+// of shifted characters get a Shift of the helper's around them where the server loses its own.
+// `landing`: how long the compositor gets to send on a key that passed the engine. False when
+// any character was lost; the trace names `server`.
 bool typePieces(const std::vector<TextPiece>& pieces, bool committing, const KeyPoster& keys,
                 std::chrono::milliseconds landing, std::string_view server);
 

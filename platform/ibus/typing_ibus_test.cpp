@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <utility>
+#include <vector>
+
 namespace platform::ibus {
 namespace {
 
@@ -41,6 +45,25 @@ TEST(TextPieces, PressesTheLayoutsKeysWithoutTheEngine) {
     };
     for (const PieceCase& c : cases) {
         EXPECT_EQ(textPieces(c.text, false), c.pieces) << c.name;
+    }
+}
+
+// Without the engine: the helper's own Shift goes around the US layout's shifted characters only
+// where the server loses the Shift of a keysym's level; a server that presses the keymap's level
+// itself gets the keysym alone, which its keymap may have at a first level ("$" on KEY_DOLLAR).
+TEST(TypePieces, HoldsAShiftOfItsOwnOnlyWhereTheServerLosesItsLevelShift) {
+    constexpr uint32_t shift = 0xffe1;
+    const std::vector<TextPiece> pieces = textPieces(U"a$", false);
+    for (const bool losesLevelShift : {false, true}) {
+        std::vector<std::pair<uint32_t, bool>> posted;
+        const KeyPoster keys{[&](uint32_t keysym, bool down) { posted.emplace_back(keysym, down); },
+                             [](uint32_t) { return false; }, losesLevelShift};
+        EXPECT_TRUE(typePieces(pieces, false, keys, std::chrono::milliseconds(0), "test"));
+        std::vector<std::pair<uint32_t, bool>> expected = {{'a', true}, {'a', false}};
+        if (losesLevelShift) expected.emplace_back(shift, true);
+        expected.insert(expected.end(), {{'$', true}, {'$', false}});
+        if (losesLevelShift) expected.emplace_back(shift, false);
+        EXPECT_EQ(posted, expected) << losesLevelShift;
     }
 }
 

@@ -237,7 +237,8 @@ void releaseCombination(platform::EventSource& handle, const display::PressedKey
 }
 
 // The keys go out at once: the engine, which waits for each, reads its events on a thread of its
-// own, and KWin hands a key to the input method as it comes.
+// own, and KWin hands a key to the input method as it comes. Each key goes at the level the
+// seat's keymap has its character on, with that level's modifiers and no others.
 void typeText(platform::EventSource& handle, std::u16string_view units) {
     Source& source = static_cast<Source&>(handle);
     const std::u32string points = ibus::codePoints(source.pendingHigh, units);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "platform/trace.h"
 
@@ -16,6 +17,8 @@ namespace {
 constexpr xkb_keysym_t keysymShift = XKB_KEY_Shift_L;
 constexpr xkb_keysym_t keysymLevel3 = XKB_KEY_ISO_Level3_Shift;
 constexpr xkb_keysym_t keysymLevel5 = XKB_KEY_ISO_Level5_Shift;
+// The highest key code the X protocol carries.
+constexpr xkb_keycode_t maxX11Code = 255;
 
 void keymapArrived(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
     auto& seat = *static_cast<SeatKeymap*>(data);
@@ -103,9 +106,11 @@ std::optional<KeyStroke> strokeFor(xkb_keymap* keymap, xkb_layout_index_t layout
                 std::optional<std::vector<xkb_keysym_t>> modifiers = levelKeysyms(keymap, masks[i]);
                 if (!modifiers) continue;
                 KeyStroke stroke{code - 8, std::move(*modifiers)};
-                if (!best || stroke.levelKeysyms.size() < best->levelKeysyms.size())
-                    best = std::move(stroke);
-                if (best->levelKeysyms.empty()) return best;
+                const auto rank = [](const KeyStroke& s) {
+                    return std::pair{s.evdevCode + 8 > maxX11Code, s.levelKeysyms.size()};
+                };
+                if (!best || rank(stroke) < rank(*best)) best = std::move(stroke);
+                if (rank(*best) == std::pair{false, std::size_t{0}}) return best;
             }
         }
     }

@@ -32,7 +32,9 @@ struct KeyStroke {
 };
 
 // The key that types `keysym` on `layout`, preferring a level that needs no modifier, then Shift
-// alone; nothing when no key on the layout types it.
+// alone; nothing when no key on the layout types it. A key whose XKB code lies above 255 (evdev's
+// KEY_DOLLAR, which the US keymap gives "$" at its first level) is taken only where no other key
+// types the keysym: X11 clients, through Xwayland, receive no such code.
 std::optional<KeyStroke> strokeFor(xkb_keymap* keymap, xkb_layout_index_t layout,
                                    xkb_keysym_t keysym);
 

@@ -28,12 +28,17 @@ struct StrokeCase {
 };
 
 // The key of a keysym is the layout's: "z" lies where a US keyboard has Y on a German one, a
-// Cyrillic letter has a key on the Russian layout only, and a level's modifiers come with it.
+// Cyrillic letter has a key on the Russian layout only, and a level's modifiers come with it. A
+// key at its first level comes before one that needs Shift, a key X11 clients receive before
+// either.
 TEST(StrokeFor, FindsTheKeyAndItsLevelOnTheLayout) {
     const StrokeCase cases[] = {
         {"us", XKB_KEY_z, KeyStroke{KEY_Z, {}}},
         {"us", XKB_KEY_Z, KeyStroke{KEY_Z, {XKB_KEY_Shift_L}}},
         {"us", XKB_KEY_exclam, KeyStroke{KEY_1, {XKB_KEY_Shift_L}}},
+        // Not KEY_DOLLAR's first level: no X11 client could receive that key.
+        {"us", XKB_KEY_dollar, KeyStroke{KEY_4, {XKB_KEY_Shift_L}}},
+        {"us", XKB_KEY_less, KeyStroke{KEY_102ND, {}}},
         {"us", XKB_KEY_Return, KeyStroke{KEY_ENTER, {}}},
         {"us", XKB_KEY_Control_L, KeyStroke{KEY_LEFTCTRL, {}}},
         {"de", XKB_KEY_z, KeyStroke{KEY_Y, {}}},

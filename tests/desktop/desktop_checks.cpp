@@ -100,6 +100,8 @@ void DesktopTest::expectBrowsersReceiveExactlyTheText() {
         EXPECT_EQ(pageText(*helper, *probe), cjk) << "300 distinct " << browser;
         EXPECT_EQ(helper->finish(), 0);
         EXPECT_EQ(ibusEngine(), userEngine) << browser;
+        // The probe ends its browser before the next one starts.
+        EXPECT_EQ(probe->finish(), 0) << browser;
     }
 }
 

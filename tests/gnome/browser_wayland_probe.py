@@ -122,8 +122,11 @@ def main():
     profile = tempfile.mkdtemp(prefix=f"probe-{name}-")
     env = dict(os.environ, NO_AT_BRIDGE="1", MOZ_CRASHREPORTER_DISABLE="1", MOZ_ENABLE_WAYLAND="1")
     env.pop("DISPLAY", None)
+    # The browser ends with the probe, also when the probe is killed before it can end it: one
+    # left behind keeps its windows, and on KWin its text input, while the next test runs.
     browser = subprocess.Popen(
-        browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile),
+        ["setpriv", "--pdeathsig", "KILL", "--"]
+        + browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile),
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         start_new_session=True)
     page = Page()

@@ -4,6 +4,7 @@
 // context. The user's engine is the same afterwards, also after the helper was killed in the
 // middle of a text, once the next helper has started.
 #include "kde_fixture.h"
+#include "typing_texts.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ TEST_F(TypingKdeTest, TheNextHelperGivesBackTheEngineAKilledOneTook) {
 }
 
 // Without IBus as KWin's input method a GTK window's text input reaches no IBus context: what the
-// layout has still arrives as keys, and a text with more answers that it could not be typed
-// rather than success for characters that went nowhere.
+// layout has still arrives as keys, each at the level the seat's keymap has it on, and a text with
+// more answers that it could not be typed rather than success for characters that went nowhere.
 class NoInputMethodKdeTest : public KdeTest {
 protected:
     support::KdeSession::Options sessionOptions() const override { return {true, "us", false}; }
@@ -36,8 +37,11 @@ TEST_F(NoInputMethodKdeTest, TextOutsideTheLayoutIsReportedLost) {
     auto probe = startProbe("org.example.Probe", false, GTK3_PROBE);
     auto helper = startHelper();
     ASSERT_TRUE(focusProbe(*probe));
-    perform(*helper, {{"cmd", "type"}, {"text", "Hi there!"}});
-    EXPECT_EQ(askProbe(*probe, "text"), "Hi there!");
+    for (const char* name : {"ascii", "controls"}) {
+        const std::string& text = support::typingText(name).text;
+        perform(*helper, {{"cmd", "type"}, {"text", text}});
+        EXPECT_EQ(askProbe(*probe, "text"), text) << name;
+    }
     EXPECT_EQ(ask(*helper, {{"cmd", "type"}, {"text", "да 你好"}}),
               (json{{"ok", false}, {"error", "text could not be typed"}}));
     askProbe(*probe, "text");

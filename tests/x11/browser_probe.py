@@ -149,8 +149,11 @@ def main():
     # Without a session bus, Chromium waits a minute for one to be started for it.
     env = dict(os.environ, NO_AT_BRIDGE="1", MOZ_CRASHREPORTER_DISABLE="1",
                DBUS_SESSION_BUS_ADDRESS="disabled:")
+    # The browser ends with the probe, also when the probe is killed before it can end it: one
+    # left behind keeps its windows, and on KWin its text input, while the next test runs.
     browser = subprocess.Popen(
-        browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile),
+        ["setpriv", "--pdeathsig", "KILL", "--"]
+        + browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile),
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
         start_new_session=True)
     if name == "chromium-wayland":
