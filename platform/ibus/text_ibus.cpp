@@ -86,14 +86,19 @@ bool applicationFocused = false;
 bool focusTold = false;
 bool focusUnnamed = false;
 // The focus changes the engine has been told of, the context it was told of last ("" when
-// unnamed), and the context a wait for an application's focus ended on without one: a window that
-// turns its text input on as it takes the focus (Chromium) tells the daemon a moment after the
-// compositor's focus, which a text must wait for; a session whose windows never reach the daemon
-// (KWin without IBus as its input method) is not waited for at every text. Each engine the helper
-// makes is told the focus anew, of the same context: no change, and no new wait.
+// unnamed), and the context a wait for an application's focus ended on without one, with when
+// that was last relied on. A window that turns its text input on as it takes the focus (Chromium)
+// tells the daemon a moment after the compositor's focus, which a text must wait for. A session
+// whose windows never reach the daemon (KWin without IBus as its input method) is waited for once
+// in a run of texts, not at every chunk: each engine the helper makes is told the focus anew, of
+// the same context, which is no change. A text after a pause waits again, as the user may have
+// moved to a window that tells the daemon late.
 uint64_t focusChanges = 0;
 std::string focusedContext;
 std::optional<std::string> contextAwaitedInVain;
+Clock::time_point vainWaitReliedOn;
+// How long a wait in vain stands without a text to rely on it.
+constexpr std::chrono::milliseconds vainWaitStands{1000};
 uint64_t engineNumber = 0;
 
 void focusArrived(bool application, bool named, std::string_view context) {
@@ -164,16 +169,21 @@ bool focusesApplication(IBusBus* bus) {
 }
 
 // Whether an application's context has the focus, or takes it within the engine's arrival time
-// unless such a wait found none on the context that has it.
+// unless such a wait found none on the context that has it, a moment ago.
 bool awaitApplicationFocus(IBusBus* bus) {
     const Clock::time_point deadline = Clock::now() + applicationFocusArrival;
     for (;;) {
         if (focusesApplication(bus)) return true;
         std::unique_lock<std::mutex> lock{engineLock};
-        if (contextAwaitedInVain == focusedContext) return false;
+        const Clock::time_point now = Clock::now();
+        if (contextAwaitedInVain == focusedContext && now - vainWaitReliedOn < vainWaitStands) {
+            vainWaitReliedOn = now;
+            return false;
+        }
         const uint64_t changes = focusChanges;
         if (!engineChanged.wait_until(lock, deadline, [&] { return focusChanges != changes; })) {
             contextAwaitedInVain = focusedContext;
+            vainWaitReliedOn = Clock::now();
             return false;
         }
     }
