@@ -17,12 +17,11 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-from browser_probe import FIREFOX_PREFS  # noqa: E402
+from browser_probe import FIREFOX_PREFS, new_profile  # noqa: E402
 
 PAGE = b"""<!doctype html>
 <html><head><meta charset="utf-8"><title>probe</title></head>
@@ -119,7 +118,7 @@ def main():
     sys.stdout.reconfigure(encoding="utf-8")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    profile = tempfile.mkdtemp(prefix=f"probe-{name}-")
+    profile = new_profile(name)
     env = dict(os.environ, NO_AT_BRIDGE="1", MOZ_CRASHREPORTER_DISABLE="1", MOZ_ENABLE_WAYLAND="1")
     env.pop("DISPLAY", None)
     # The browser ends with the probe, also when the probe is killed before it can end it: one

@@ -17,6 +17,7 @@ import http.server
 import json
 import os
 import queue
+import re
 import shutil
 import signal
 import subprocess
@@ -138,6 +139,24 @@ def answer(value):
     sys.stdout.flush()
 
 
+def new_profile(name):
+    """A fresh profile folder for the browser, named after the probe's pid. The folders of probes
+    that were killed before they could remove theirs (a test that drops its probe kills it) are
+    removed first."""
+    base = tempfile.gettempdir()
+    for entry in os.listdir(base):
+        owner = re.fullmatch(r"probe-[a-z-]+-(\d+)-[a-z0-9_]+", entry)
+        if not owner:
+            continue
+        try:
+            os.kill(int(owner.group(1)), 0)
+        except ProcessLookupError:
+            shutil.rmtree(os.path.join(base, entry), ignore_errors=True)
+        except PermissionError:
+            pass
+    return tempfile.mkdtemp(prefix=f"probe-{name}-{os.getpid()}-")
+
+
 def main():
     name = sys.argv[1]
     if name not in ("chromium", "firefox-esr", "chromium-wayland"):
@@ -145,7 +164,7 @@ def main():
     sys.stdout.reconfigure(encoding="utf-8")
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    profile = tempfile.mkdtemp(prefix=f"probe-{name}-")
+    profile = new_profile(name)
     # Without a session bus, Chromium waits a minute for one to be started for it.
     env = dict(os.environ, NO_AT_BRIDGE="1", MOZ_CRASHREPORTER_DISABLE="1",
                DBUS_SESSION_BUS_ADDRESS="disabled:")
