@@ -101,14 +101,15 @@ Clock::time_point vainWaitReliedOn;
 constexpr std::chrono::milliseconds vainWaitStands{1000};
 uint64_t engineNumber = 0;
 
-void focusArrived(bool application, bool named, std::string_view context) {
+// `context`: the focus's context, when the daemon named it.
+void focusArrived(bool application, std::optional<std::string_view> context) {
     const std::lock_guard<std::mutex> lock{engineLock};
-    focusUnnamed = !named;
+    focusUnnamed = !context;
     landing.focusCame();
     applicationFocused = application;
     focusTold = true;
     ++focusChanges;
-    focusedContext = named ? std::string(context) : std::string();
+    focusedContext = context.value_or("");
     // Once an application had the focus, the next context without one may be another window on
     // its way to telling the daemon.
     if (application) contextAwaitedInVain.reset();
@@ -219,13 +220,12 @@ static void input_helper_engine_enable(IBusEngine* engine) {
 // context from the daemon's own.
 static void input_helper_engine_focus_in_id(IBusEngine* engine, const gchar* path,
                                             const gchar* client) {
-    platform::ibus::focusArrived(!client || std::string_view(client) != "fake", true,
-                                 path ? path : "");
+    platform::ibus::focusArrived(!client || std::string_view(client) != "fake", path ? path : "");
     platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
 }
 static void input_helper_engine_focus_in(IBusEngine* engine) {
-    platform::ibus::focusArrived(true, false, "");
+    platform::ibus::focusArrived(true, std::nullopt);
     platform::ibus::loaded().engine_get_surrounding_text(engine, nullptr, nullptr, nullptr);
     platform::ibus::engineArrived(engine);
 }

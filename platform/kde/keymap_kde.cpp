@@ -72,6 +72,12 @@ std::optional<std::vector<xkb_keysym_t>> levelKeysyms(xkb_keymap* keymap, xkb_mo
     return keysyms;
 }
 
+// How a stroke ranks among those that type one keysym, the lowest first: a key X11 clients
+// receive, then the fewest modifiers.
+std::pair<bool, std::size_t> rank(const KeyStroke& stroke) {
+    return {stroke.evdevCode + 8 > maxX11Code, stroke.levelKeysyms.size()};
+}
+
 }  // namespace
 
 SeatKeymap* watchSeatKeymap(wayland::Connection& connection) {
@@ -106,11 +112,8 @@ std::optional<KeyStroke> strokeFor(xkb_keymap* keymap, xkb_layout_index_t layout
                 std::optional<std::vector<xkb_keysym_t>> modifiers = levelKeysyms(keymap, masks[i]);
                 if (!modifiers) continue;
                 KeyStroke stroke{code - 8, std::move(*modifiers)};
-                const auto rank = [](const KeyStroke& s) {
-                    return std::pair{s.evdevCode + 8 > maxX11Code, s.levelKeysyms.size()};
-                };
                 if (!best || rank(stroke) < rank(*best)) best = std::move(stroke);
-                if (rank(*best) == std::pair{false, std::size_t{0}}) return best;
+                if (rank(*best) == rank(KeyStroke{})) return best;
             }
         }
     }

@@ -15,13 +15,12 @@ import os
 import queue
 import shutil
 import signal
-import subprocess
 import sys
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-from browser_probe import FIREFOX_PREFS, new_profile  # noqa: E402
+from browser_probe import FIREFOX_PREFS, new_profile, start_browser  # noqa: E402
 
 PAGE = b"""<!doctype html>
 <html><head><meta charset="utf-8"><title>probe</title></head>
@@ -121,13 +120,8 @@ def main():
     profile = new_profile(name)
     env = dict(os.environ, NO_AT_BRIDGE="1", MOZ_CRASHREPORTER_DISABLE="1", MOZ_ENABLE_WAYLAND="1")
     env.pop("DISPLAY", None)
-    # The browser ends with the probe, also when the probe is killed before it can end it: one
-    # left behind keeps its windows, and on KWin its text input, while the next test runs.
-    browser = subprocess.Popen(
-        ["setpriv", "--pdeathsig", "KILL", "--"]
-        + browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile),
-        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        start_new_session=True)
+    browser = start_browser(
+        browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile), env)
     page = Page()
     try:
         deadline = time.monotonic() + 60

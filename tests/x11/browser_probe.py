@@ -157,6 +157,15 @@ def new_profile(name):
     return tempfile.mkdtemp(prefix=f"probe-{name}-{os.getpid()}-")
 
 
+def start_browser(command, env):
+    """The browser in a session of its own, ending with the probe, also when the probe is killed
+    before it can end it: one left behind keeps its windows, and on KWin its text input, while the
+    next test runs."""
+    return subprocess.Popen(["setpriv", "--pdeathsig", "KILL", "--"] + command, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+
+
 def main():
     name = sys.argv[1]
     if name not in ("chromium", "firefox-esr", "chromium-wayland"):
@@ -168,13 +177,8 @@ def main():
     # Without a session bus, Chromium waits a minute for one to be started for it.
     env = dict(os.environ, NO_AT_BRIDGE="1", MOZ_CRASHREPORTER_DISABLE="1",
                DBUS_SESSION_BUS_ADDRESS="disabled:")
-    # The browser ends with the probe, also when the probe is killed before it can end it: one
-    # left behind keeps its windows, and on KWin its text input, while the next test runs.
-    browser = subprocess.Popen(
-        ["setpriv", "--pdeathsig", "KILL", "--"]
-        + browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile),
-        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        start_new_session=True)
+    browser = start_browser(
+        browser_command(name, f"http://127.0.0.1:{server.server_address[1]}/", profile), env)
     if name == "chromium-wayland":
         return serve_wayland(browser, profile, server)
     x = display.Display()
